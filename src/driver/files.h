@@ -1,0 +1,62 @@
+// Files and devices opened by name, with the device names of DOS: "CON" is
+// the console, "PRN" the printer, "AUX" the first serial port.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "driver/platform.h"
+
+namespace vantorell {
+
+struct Session;
+
+enum class OpenMode { Read, Write, Append };
+
+// An open input: owned, or borrowed from the console (never closed).
+class InputFile {
+ public:
+  InputFile() = default;
+  explicit InputFile(std::unique_ptr<TextReader> owned)
+      : owned_(std::move(owned)), reader_(owned_.get()) {}
+  explicit InputFile(TextReader& borrowed) : reader_(&borrowed) {}
+
+  explicit operator bool() const { return reader_ != nullptr; }
+  bool readLine(std::string& dest, size_t maxChars) { return reader_->readLine(dest, maxChars); }
+  void close() {
+    owned_.reset();
+    reader_ = nullptr;
+  }
+
+ private:
+  std::unique_ptr<TextReader> owned_;
+  TextReader* reader_ = nullptr;
+};
+
+// An open output: owned, or borrowed from the console (flushed, never closed).
+class OutputFile {
+ public:
+  OutputFile() = default;
+  explicit OutputFile(std::unique_ptr<TextWriter> owned)
+      : owned_(std::move(owned)), writer_(owned_.get()) {}
+  explicit OutputFile(TextWriter& borrowed) : writer_(&borrowed) {}
+
+  explicit operator bool() const { return writer_ != nullptr; }
+  void write(std::string_view text) { writer_->write(text); }
+  bool failed() const { return writer_->failed(); }
+  // Closes an owned output and flushes a borrowed one; false if a write failed.
+  bool close();
+
+ private:
+  std::unique_ptr<TextWriter> owned_;
+  TextWriter* writer_ = nullptr;
+};
+
+// Maps the DOS device spellings ("CON:", "lst:", ...) to the device names.
+std::string mapDeviceName(std::string_view name);
+
+InputFile openNamedInput(Session& s, std::string_view name);
+OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode);
+
+}  // namespace vantorell

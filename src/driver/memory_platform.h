@@ -1,0 +1,47 @@
+// An in-memory world for tests and fuzzers: files live in a map, standard
+// input is a string, and everything written to the console, to standard
+// error, to the printer and to the serial port is kept for inspection.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "driver/platform.h"
+
+namespace vantorell {
+
+class MemoryPlatform : public Platform {
+ public:
+  explicit MemoryPlatform(std::string standardInput = "");
+
+  std::map<std::string, std::string> files;
+  std::set<std::string> unwritable;  // names that cannot be opened for writing
+  // Bytes that may still be written to files before the "disk" is full;
+  // negative means no limit.
+  long long diskSpace = -1;
+  TimeOfDay clock;
+
+  std::string consoleText() const;  // what was written to standard output
+  std::string errorText;
+  std::string printed;  // what the printer received
+  std::string serialOut;
+  std::string serialIn;
+
+  std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override;
+  std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override;
+  std::unique_ptr<ByteSink> openPrinter() override;
+  std::unique_ptr<ByteSource> openSerialForReading() override;
+  std::unique_ptr<ByteSink> openSerialForWriting() override;
+  TextWriter& console() override { return console_; }
+  TextReader& consoleInput() override { return consoleInput_; }
+  void writeError(std::string_view text) override;
+  TimeOfDay timeOfDay() override { return clock; }
+
+ private:
+  std::string consoleOut_;
+  TextWriter console_;
+  TextReader consoleInput_;
+};
+
+}  // namespace vantorell

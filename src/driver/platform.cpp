@@ -1,0 +1,299 @@
+#include "driver/platform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+extern char** environ;
+
+namespace vantorell {
+
+namespace {
+constexpr size_t kReadChunk = 1 << 16;
+constexpr size_t kWriteChunk = 1 << 16;
+constexpr char kCtrlZ = 0x1a;
+}  // namespace
+
+TextReader::TextReader(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), buffer_(new char[kReadChunk]) {}
+
+// Reads the next chunk and decodes it in place: the text ends at a Ctrl-Z,
+// and a CR directly before an LF is dropped. A CR that ends a chunk is held
+// back until the next byte is known.
+bool TextReader::fill() {
+  begin_ = end_ = 0;
+  while (end_ == 0) {
+    if (sourceDone_) {
+      if (!heldCarriageReturn_) return false;
+      heldCarriageReturn_ = false;
+      buffer_[0] = '\r';
+      end_ = 1;
+      return true;
+    }
+    if (heldCarriageReturn_) {
+      buffer_[0] = '\r';
+      end_ = 1;
+      heldCarriageReturn_ = false;
+    }
+    size_t n = source_->read(buffer_.get() + end_, kReadChunk - end_);
+    if (n == 0) sourceDone_ = true;
+    end_ += n;
+    char* data = buffer_.get();
+    if (void* z = std::memchr(data, kCtrlZ, end_)) {
+      end_ = static_cast<char*>(z) - data;
+      sourceDone_ = true;
+    }
+    char* out = static_cast<char*>(std::memchr(data, '\r', end_));
+    if (out != nullptr) {
+      const char* in = out;
+      const char* stop = data + end_;
+      while (in < stop) {
+        if (*in == '\r' && in + 1 < stop && in[1] == '\n') {
+          ++in;
+          continue;
+        }
+        *out++ = *in++;
+      }
+      end_ = out - data;
+    }
+    if (end_ > 0 && data[end_ - 1] == '\r' && !sourceDone_) {
+      --end_;
+      heldCarriageReturn_ = true;
+    }
+  }
+  return true;
+}
+
+bool TextReader::readLine(std::string& dest, size_t maxChars) {
+  if (begin_ == end_ && !fill()) {
+    atEnd_ = true;
+    return false;
+  }
+  dest.clear();
+  size_t taken = 0;
+  for (;;) {
+    const char* start = buffer_.get() + begin_;
+    size_t limit = std::min(end_ - begin_, maxChars - taken);
+    if (const void* nl = std::memchr(start, '\n', limit)) {
+      size_t n = static_cast<const char*>(nl) - start + 1;
+      dest.append(start, n);
+      begin_ += n;
+      return true;
+    }
+    dest.append(start, limit);
+    begin_ += limit;
+    taken += limit;
+    if (taken == maxChars) return true;
+    if (!fill()) {
+      atEnd_ = true;
+      return true;
+    }
+  }
+}
+
+TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {
+  buffer_.reserve(kWriteChunk);
+}
+
+TextWriter::~TextWriter() { close(); }
+
+void TextWriter::write(std::string_view text) {
+  if (closed_) return;
+  if (buffer_.size() + text.size() > kWriteChunk) {
+    flush();
+    if (text.size() > kWriteChunk) {
+      if (!failed_ && !sink_->write(text.data(), text.size())) failed_ = true;
+      return;
+    }
+  }
+  buffer_.append(text);
+}
+
+bool TextWriter::flush() {
+  if (!buffer_.empty()) {
+    if (!failed_ && !sink_->write(buffer_.data(), buffer_.size())) failed_ = true;
+    buffer_.clear();
+  }
+  return !failed_;
+}
+
+bool TextWriter::close() {
+  if (closed_) return !failed_;
+  flush();
+  if (!sink_->finish()) failed_ = true;
+  closed_ = true;
+  return !failed_;
+}
+
+namespace {
+
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdSource() override {
+    if (owned_) ::close(fd_);
+  }
+  size_t read(char* buffer, size_t n) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) return 0;  // a read error ends the input
+    }
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class FdSink : public ByteSink {
+ public:
+  FdSink(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdSink() override { finish(); }
+  bool write(const char* data, size_t n) override {
+    while (n > 0) {
+      ssize_t done = ::write(fd_, data, n);
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += done;
+      n -= static_cast<size_t>(done);
+    }
+    return true;
+  }
+  bool finish() override {
+    if (!owned_ || fd_ < 0) return true;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+// Standard input; console output is flushed before every read, so a prompt
+// is on the screen before the program waits for its answer.
+class ConsoleSource : public FdSource {
+ public:
+  explicit ConsoleSource(TextWriter& console) : FdSource(0, false), console_(console) {}
+  size_t read(char* buffer, size_t n) override {
+    console_.flush();
+    return FdSource::read(buffer, n);
+  }
+
+ private:
+  TextWriter& console_;
+};
+
+// The print spooler: "lp" started without a shell, reading from a pipe.
+class SpoolerSink : public ByteSink {
+ public:
+  SpoolerSink(int fd, pid_t pid) : pipe_(fd, true), pid_(pid) {}
+  ~SpoolerSink() override { finish(); }
+  bool write(const char* data, size_t n) override { return pipe_.write(data, n); }
+  bool finish() override {
+    if (pid_ < 0) return true;
+    bool ok = pipe_.finish();
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  FdSink pipe_;
+  pid_t pid_;
+};
+
+class SystemPlatform : public Platform {
+ public:
+  SystemPlatform()
+      : console_(std::make_unique<FdSink>(1, false)),
+        consoleInput_(std::make_unique<ConsoleSource>(console_)) {
+    // A spooler or a reader of standard output that goes away must show up
+    // as a failed write, not kill the program.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+
+  std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdSource>(fd, true);
+  }
+
+  std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(name.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdSink>(fd, true);
+  }
+
+  std::unique_ptr<ByteSink> openPrinter() override {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    char arg0[] = "lp";
+    char* argv[] = {arg0, nullptr};
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (error != 0) {
+      ::close(fds[1]);
+      return nullptr;
+    }
+    return std::make_unique<SpoolerSink>(fds[1], pid);
+  }
+
+  std::unique_ptr<ByteSource> openSerialForReading() override {
+    int fd = ::open(kSerialPort, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdSource>(fd, true);
+  }
+
+  std::unique_ptr<ByteSink> openSerialForWriting() override {
+    int fd = ::open(kSerialPort, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdSink>(fd, true);
+  }
+
+  TextWriter& console() override { return console_; }
+  TextReader& consoleInput() override { return consoleInput_; }
+
+  void writeError(std::string_view text) override {
+    console_.flush();
+    FdSink(2, false).write(text.data(), text.size());
+  }
+
+  TimeOfDay timeOfDay() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+  }
+
+ private:
+  static constexpr const char* kSerialPort = "/dev/ttyS0";
+  TextWriter console_;
+  TextReader consoleInput_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSystemPlatform() { return std::make_unique<SystemPlatform>(); }
+
+}  // namespace vantorell

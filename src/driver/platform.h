@@ -1,0 +1,109 @@
+// The one place where Vantorell meets the operating system: files, the
+// console, the printer spooler, the serial port and the clock. Everything
+// else goes through a Platform, so tests and fuzzers can hand the program an
+// in-memory world instead (see memory_platform.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vantorell {
+
+// Where raw bytes come from: a file descriptor, a pipe or a string.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes; returns the count, 0 at the end (or on an error).
+  virtual size_t read(char* buffer, size_t n) = 0;
+};
+
+// Where raw bytes go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all n bytes; false when they could not all be written.
+  virtual bool write(const char* data, size_t n) = 0;
+  // Finishes the sink (closes the file, waits for the spooler); false on an error.
+  virtual bool finish() { return true; }
+};
+
+// Reads text the way DOS text mode does, since templates and answer files
+// often come from DOS and Windows: CR LF reads as LF, and a Ctrl-Z byte ends
+// the text.
+class TextReader {
+ public:
+  explicit TextReader(std::unique_ptr<ByteSource> source);
+
+  // Replaces dest with the next line: at most maxChars characters, stopping
+  // after a line end. False, with dest untouched, when nothing is left.
+  bool readLine(std::string& dest, size_t maxChars);
+  // The end-of-file condition: true once a read has met the end of the text.
+  bool atEnd() const { return atEnd_; }
+
+ private:
+  bool fill();  // false when no more text can come
+
+  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0;  // next unread byte
+  size_t end_ = 0;    // end of the decoded bytes
+  bool heldCarriageReturn_ = false;  // a CR at the end of a chunk awaits its successor
+  bool sourceDone_ = false;          // the source is exhausted or a Ctrl-Z was seen
+  bool atEnd_ = false;
+};
+
+// Buffered output; records the first failure so it can be reported.
+class TextWriter {
+ public:
+  explicit TextWriter(std::unique_ptr<ByteSink> sink);
+  ~TextWriter();
+
+  void write(std::string_view text);
+  bool flush();
+  // Flushes and finishes the sink; false if any write failed.
+  bool close();
+  bool failed() const { return failed_; }
+
+ private:
+  std::unique_ptr<ByteSink> sink_;
+  std::string buffer_;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Ordinary files. Null when the file cannot be opened.
+  virtual std::unique_ptr<ByteSource> openFileForReading(const std::string& name) = 0;
+  virtual std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) = 0;
+  // The printer: hands what is written to the print spooler.
+  virtual std::unique_ptr<ByteSink> openPrinter() = 0;
+  // The first serial port.
+  virtual std::unique_ptr<ByteSource> openSerialForReading() = 0;
+  virtual std::unique_ptr<ByteSink> openSerialForWriting() = 0;
+
+  // Console text (standard output), console line input (standard input), and
+  // error reports (standard error, console output flushed first).
+  virtual TextWriter& console() = 0;
+  virtual TextReader& consoleInput() = 0;
+  virtual void writeError(std::string_view text) = 0;
+
+  virtual TimeOfDay timeOfDay() = 0;
+};
+
+// The real operating system.
+std::unique_ptr<Platform> makeSystemPlatform();
+
+}  // namespace vantorell

@@ -1,0 +1,31 @@
+// Error reports: categorised reports, shown in the final pass (Macro reports
+// also in pass 1), and Fatal reports, which end the program.
+#pragma once
+
+#include <string_view>
+
+namespace vantorell {
+
+struct Session;
+
+enum class ErrorCategory {
+  None = 0,
+  Unheaded = 1,
+  Function = 2,
+  Symbol = 3,
+  TableFull = 4,
+  Maths = 5,
+  Macro = 6,
+};
+
+// Thrown by reportFatal after the report is shown; the run control catches
+// it and ends the program with status 1, closing every stream on the way.
+struct FatalExit {};
+
+// Makes category the current one and reports message under it, showing it
+// with the line being processed when the pass shows reports.
+void reportError(Session& s, ErrorCategory category, std::string_view message);
+
+[[noreturn]] void reportFatal(Session& s, std::string_view message);
+
+}  // namespace vantorell

@@ -1,0 +1,23 @@
+// The program's entry: the command line, the prompts for file names, the
+// banner and the document runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantorell {
+
+class Platform;
+struct Session;
+
+// Runs the whole program on the given arguments (without the program's
+// name) and returns its exit status.
+int runProgram(Platform& os, const std::vector<std::string>& arguments);
+
+// One document run: pass 1, pass 2 (one to five times) and pass 3.
+void runDocument(Session& s);
+
+void printBanner(Session& s);
+void seedRandom(Session& s);
+
+}  // namespace vantorell

@@ -1,0 +1,92 @@
+// All state of one program run, grouped by how long it lives: the program,
+// the document run, the pass and the line. One Session is made per program
+// run (a test makes a fresh one in a line); every routine takes it by
+// reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "builtins/numeric.h"
+#include "builtins/stacks.h"
+#include "directives/dispatch.h"
+#include "directives/expansion.h"
+#include "directives/macro_table.h"
+#include "driver/files.h"
+#include "driver/platform.h"
+#include "driver/report.h"
+#include "expr/lexer.h"
+#include "expr/symbol_table.h"
+#include "fields/column_table.h"
+#include "fields/field_options.h"
+
+namespace vantorell {
+
+struct FileNames {
+  std::string inputName;
+  std::string outputName;
+  std::string workFileName = "TEMP.FIL";
+  std::string messageDevice = "CON:";
+};
+
+// Lives for the whole program, across document runs.
+struct ProgramState {
+  FileNames names;
+  bool moreInput = false;
+  bool retryAllowed = true;
+  bool consoleUsed = false;
+  ErrorCategory currentCategory = ErrorCategory::None;
+  NumberFormat format;
+  ColumnTable columns;
+  SymbolTable symbols;
+  LexerState lexer;
+  ValueStack values;
+  ArgumentStack arguments;
+  RandomGenerator random;
+  MacroTable macros;
+  MacroArguments macroArguments;
+  DirectiveState directives;
+};
+
+// The pass flags, set afresh at the start of every document run; the other
+// subsystems tell the passes apart by them alone.
+struct PassState {
+  int passTwoRuns = 0;
+  bool finalPass = false;
+  bool passTwoClean = false;
+};
+
+// Lives for one pass.
+struct PassProgress {
+  int32_t lineNumber = 0;
+  InputFile input;
+  OutputFile output;
+};
+
+// Lives for one line (the strings keep their storage from line to line).
+struct LineState {
+  std::string lineBuffer;
+  std::string outputLine;
+  double lineTotal = 0.0;
+  FieldOptions options;
+  bool lineClean = true;
+  int32_t column = 0;
+  std::string fieldText;
+};
+
+struct Session {
+  explicit Session(Platform& os);
+
+  Platform& platform;
+  ProgramState program;
+  PassState passes;
+  PassProgress pass;
+  LineState line;
+
+  bool inPassOne() const { return passes.passTwoRuns == 0; }
+  bool inPassTwo() const { return passes.passTwoRuns >= 1 && !passes.finalPass; }
+  bool inPassThree() const { return passes.finalPass; }
+};
+
+}  // namespace vantorell

@@ -1,0 +1,10 @@
+#include <string>
+#include <vector>
+
+#include "driver/platform.h"
+#include "driver/run_control.h"
+
+int main(int argc, char** argv) {
+  auto platform = vantorell::makeSystemPlatform();
+  return vantorell::runProgram(*platform, std::vector<std::string>(argv + 1, argv + argc));
+}

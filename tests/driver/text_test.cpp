@@ -1,0 +1,128 @@
+#include "driver/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantorell {
+namespace {
+
+TEST(FindText, ForwardScanNeverBacksUp) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    long expected;
+  };
+  const Case cases[] = {
+      {",,,", ",,", 0},
+      {"abc", "", -1},
+      {"", "a", -1},
+      {"aaab", "aab", -1},  // the occurrence starts inside a failed partial match
+      {"aab", "aab", 0},
+      {"xaab", "ab", 2},
+      {"a aab", "aab", 2},
+      {"abab", "abb", -1},
+      {"ababb", "abb", 2},
+      {"hello #define x", "#define", 6},
+      {"[[ X ]]", "]]", 5},
+      {"short", "longer than text", -1},
+      {"abcabd", "abd", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findText(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+  }
+}
+
+TEST(FindText, FromAPositionCountsFromTheStart) {
+  EXPECT_EQ(findTextFrom("ab ab ab", "ab", 1), 3);
+  EXPECT_EQ(findTextFrom("ab ab ab", "ab", 7), -1);
+  EXPECT_EQ(findTextFrom("ab", "ab", 5), -1);
+  EXPECT_EQ(findTextFrom("aaaab aab", "aab", 1), 6);  // rescans from the mismatch
+}
+
+TEST(TextBefore, CutsAtTheFirstDelimiter) {
+  std::string out = "old";
+  EXPECT_TRUE(textBefore(",,", "name,,body,,more", out));
+  EXPECT_EQ(out, "name");
+  EXPECT_TRUE(textBefore(",,", ",,body", out));
+  EXPECT_EQ(out, "");
+  out = "old";
+  EXPECT_FALSE(textBefore(",,", "no separator, here", out));
+  EXPECT_EQ(out, "");
+}
+
+TEST(CharSets, ZeroIsNeverAMember) {
+  EXPECT_TRUE(charInSet('T', "tTcC"));
+  EXPECT_FALSE(charInSet('x', "tTcC"));
+  EXPECT_FALSE(charInSet('\0', std::string_view("a\0b", 3)));
+  EXPECT_EQ(anyCharIn("tTcC", "no such letters here? yes: t"), 1);
+  EXPECT_EQ(anyCharIn("tTcC", "hello world"), 0);
+  EXPECT_EQ(anyCharIn("tTcC", ""), 0);
+}
+
+TEST(AppendAndFill, ZeroCharacterAddsNothing) {
+  std::string text = "ab";
+  EXPECT_EQ(appendChar(text, 'c'), 'c');
+  EXPECT_EQ(appendChar(text, '\0'), '\0');
+  EXPECT_EQ(text, "abc");
+  fillChars(3, text, ' ');
+  EXPECT_EQ(text, "   ");
+  fillChars(0, text, ' ');
+  EXPECT_EQ(text, "");
+}
+
+TEST(TranslateCarets, Table) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"^^^@", "^@"},
+      {"a^ b", "ab"},
+      {"^M^m^J^L^G^[", "\r\r\n\f\a\x1b"},
+      {"^]^>", "]>"},
+      {"^`x", "x"},
+      {"end^", "end"},
+      {"^\x80x", "x"},
+      {"^\xe0y", "y"},
+      {"^\xc1", "\x01"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    translateCarets(text);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+TEST(TranslateCarets, LongTextsAreTranslatedWhole) {
+  std::string text(1000, 'x');
+  text += "^J";
+  translateCarets(text);
+  EXPECT_EQ(text, std::string(1000, 'x') + "\n");
+}
+
+TEST(UpperCase, OnlyLettersChange) {
+  std::string text = "abz AZ 09 [`{ \xe4";
+  upperCase(text);
+  EXPECT_EQ(text, "ABZ AZ 09 [`{ \xe4");
+}
+
+TEST(ToInt16, WrapsAndClamps) {
+  struct Case {
+    double in;
+    int out;
+  };
+  const Case cases[] = {
+      {0.0, 0},         {-0.0, 0},          {0.99, 0},          {-0.5, 0},
+      {3.9, 3},         {-3.9, -3},         {32767.9, 32767},   {32768, -32768},
+      {40000, -25536},  {-40000, 25536},    {65535, -1},        {65535.9, -1},
+      {65536, 32767},   {-65536, -32767},   {1e300, 32767},     {-1e300, -32767},
+      {-32768, -32768}, {-32769, 32767},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toInt16(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace vantorell
