@@ -1,0 +1,53 @@
+// A whole program run in memory, for the hostile-input tests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/memory_platform.h"
+#include "driver/run_control.h"
+
+namespace vantorell::hardening {
+
+struct MemoryRun {
+  std::unique_ptr<MemoryPlatform> os;
+  int status = -1;
+
+  const std::string& output() const { return os->files.at("out.txt"); }
+  std::string errors() const { return os->errorText; }
+};
+
+struct MemoryRunSetup {
+  std::string templateText;
+  std::string standardInput;
+  std::map<std::string, std::string> files;  // beside the template "in.txt"
+  std::vector<std::string> options;          // before the file names, e.g. "-M"
+  long long diskSpace = -1;
+  std::vector<std::string> unwritable;
+};
+
+inline MemoryRun runInMemory(const MemoryRunSetup& setup) {
+  MemoryRun run;
+  run.os = std::make_unique<MemoryPlatform>(setup.standardInput);
+  run.os->files = setup.files;
+  run.os->files["in.txt"] = setup.templateText;
+  for (const std::string& name : setup.unwritable) run.os->unwritable.insert(name);
+  run.os->diskSpace = setup.diskSpace;
+  std::vector<std::string> arguments = setup.options;
+  arguments.push_back("in.txt");
+  arguments.push_back("out.txt");
+  run.status = runProgram(*run.os, arguments);
+  return run;
+}
+
+inline MemoryRun runInMemory(const std::string& templateText,
+                             const std::string& standardInput = "") {
+  MemoryRunSetup setup;
+  setup.templateText = templateText;
+  setup.standardInput = standardInput;
+  return runInMemory(setup);
+}
+
+}  // namespace vantorell::hardening
