@@ -216,6 +216,10 @@ class SpoolerSink : public ByteSink {
   pid_t pid_;
 };
 
+// A name with a NUL byte in it (typed at a prompt, or from a template) names
+// no file; passed on, the system would open the file named by its start.
+bool isPathName(const std::string& name) { return name.find('\0') == std::string::npos; }
+
 class SystemPlatform : public Platform {
  public:
   SystemPlatform()
@@ -227,12 +231,14 @@ class SystemPlatform : public Platform {
   }
 
   std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override {
+    if (!isPathName(name)) return nullptr;
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     return std::make_unique<FdSource>(fd, true);
   }
 
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
+    if (!isPathName(name)) return nullptr;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     int fd = ::open(name.c_str(), flags, 0666);
     if (fd < 0) return nullptr;

@@ -63,6 +63,34 @@ TEST(UnwritableFiles, CannotBeOpened) {
   }
 }
 
+TEST(Devices, ReachOnlyThePlatformsDevices) {
+  struct Case {
+    std::string outputName;
+    std::string MemoryPlatform::*device;  // null: a file of that name
+  };
+  const Case cases[] = {
+      {"PRN:", &MemoryPlatform::printed},
+      {"lst:", &MemoryPlatform::printed},
+      {"AUX:", &MemoryPlatform::serialOut},
+      {"aux:", &MemoryPlatform::serialOut},
+      {"Prn:", nullptr},
+      {"PRN", &MemoryPlatform::printed},
+  };
+  for (const Case& c : cases) {
+    MemoryRunSetup setup;
+    setup.templateText = "to the device\n";
+    setup.outputName = c.outputName;
+    MemoryRun run = runInMemory(setup);
+    EXPECT_EQ(run.status, 0) << c.outputName;
+    if (c.device != nullptr) {
+      EXPECT_EQ((*run.os).*c.device, setup.templateText) << c.outputName;
+      EXPECT_EQ(run.os->files.count(c.outputName), 0u) << c.outputName;
+    } else {
+      EXPECT_EQ(run.os->files[c.outputName], setup.templateText) << c.outputName;
+    }
+  }
+}
+
 // Every byte but the line end and Ctrl-Z (which ends a text file) is text.
 std::string everyByteLine() {
   std::string line;

@@ -24,6 +24,7 @@ struct MemoryRunSetup {
   std::string standardInput;
   std::map<std::string, std::string> files;  // beside the template "in.txt"
   std::vector<std::string> options;          // before the file names, e.g. "-M"
+  std::string outputName = "out.txt";
   long long diskSpace = -1;
   std::vector<std::string> unwritable;
 };
@@ -37,7 +38,7 @@ inline MemoryRun runInMemory(const MemoryRunSetup& setup) {
   run.os->diskSpace = setup.diskSpace;
   std::vector<std::string> arguments = setup.options;
   arguments.push_back("in.txt");
-  arguments.push_back("out.txt");
+  arguments.push_back(setup.outputName);
   run.status = runProgram(*run.os, arguments);
   return run;
 }
