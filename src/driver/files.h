@@ -24,6 +24,7 @@ class InputFile {
 
   explicit operator bool() const { return reader_ != nullptr; }
   bool readLine(std::string& dest, size_t maxChars) { return reader_->readLine(dest, maxChars); }
+  TextReader& reader() { return *reader_; }
   void close() {
     owned_.reset();
     reader_ = nullptr;

@@ -59,8 +59,7 @@ std::unique_ptr<ByteSource> MemoryPlatform::openFileForReading(const std::string
   return std::make_unique<StringSource>(found->second);
 }
 
-std::unique_ptr<ByteSink> MemoryPlatform::openFileForWriting(const std::string& name,
-                                                             bool append) {
+std::unique_ptr<ByteSink> MemoryPlatform::openFileForWriting(const std::string& name, bool append) {
   if (unwritable.count(name) != 0) return nullptr;
   std::string& file = files[name];
   if (!append) file.clear();

@@ -1,5 +1,10 @@
 #include "driver/passes.h"
 
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "builtins/stacks.h"
 #include "driver/messages.h"
 #include "driver/session.h"
@@ -18,6 +23,68 @@ constexpr int kMaxPassTwoRuns = 5;
   reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
 }
 
+// Where the first line that the line loop must see for itself begins:
+// a line that may hold a field, or in pass 1 a directive or a macro use.
+// Every other line comes through the loop unchanged.
+size_t firstSpecialLine(Session& s, std::string_view text) {
+  if (s.inPassOne() && s.program.macros.macrosDefined) return 0;
+  size_t special = text.find("[[");
+  if (s.inPassOne()) special = text.substr(0, special).find('#');
+  if (special == std::string_view::npos) return text.size();
+  size_t lineEnd = text.substr(0, special).rfind('\n');
+  return lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+}
+
+// How many pieces readLine would make of these complete lines: one per
+// line, more for a line longer than a piece.
+size_t countPieces(std::string_view lines) {
+  size_t pieces = 0;
+  size_t lineStart = 0;
+  auto addLine = [&](size_t newline) {
+    size_t length = newline - lineStart + 1;
+    pieces += length <= kMaxLineRead ? 1 : (length + kMaxLineRead - 1) / kMaxLineRead;
+    lineStart = newline + 1;
+  };
+  const char* data = lines.data();
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (; i + 16 <= lines.size(); i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    while (mask != 0) {
+      addLine(i + static_cast<size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < lines.size(); ++i) {
+    if (data[i] == '\n') addLine(i);
+  }
+  return pieces;
+}
+
+// Takes the plain lines at the front of the pass's buffered input a whole
+// buffer at a time: the same stars, line numbers and output as one by one.
+void passPlainLines(Session& s) {
+  TextReader& reader = s.pass.input.reader();
+  std::string_view text = reader.buffered();
+  size_t complete = text.rfind('\n');
+  if (complete == std::string_view::npos) return;
+  std::string_view plain = text.substr(0, firstSpecialLine(s, text.substr(0, complete + 1)));
+  if (plain.empty()) return;
+  size_t pieces = countPieces(plain);
+  if (!s.inPassTwo()) {
+    s.pass.output.write(plain);
+    if (s.pass.output.failed()) reportWriteFailure(s);
+  }
+  if (!s.program.consoleUsed) {
+    s.platform.console().repeat('*', pieces);
+  }
+  s.pass.lineNumber += static_cast<int32_t>(pieces);
+  reader.consume(plain.size());
+}
+
 }  // namespace
 
 void openPassFiles(Session& s, std::string_view inputName, std::string_view outputName,
@@ -33,7 +100,9 @@ void closePassFiles(Session& s) {
   if (!s.pass.output.close()) reportWriteFailure(s);
 }
 
-bool readLine(Session& s, std::string& dest) { return s.pass.input.readLine(dest, kMaxLineRead); }
+bool readLine(Session& s, std::string& dest) {
+  return s.pass.input.readLine(dest, kMaxLineRead);
+}
 
 void writeLine(Session& s, std::string_view text) {
   if (s.line.options.deleteLine && s.passes.finalPass) return;
@@ -48,7 +117,9 @@ void processFile(Session& s) {
   markAllValid(s);
   clearTotals(s);
   clearValueStack(s);
-  while (readLine(s, line.lineBuffer)) {
+  for (;;) {
+    passPlainLines(s);
+    if (!readLine(s, line.lineBuffer)) break;
     line.lineTotal = 0.0;
     line.options.zeroDeletesLine = false;
     line.options.deleteLine = false;
@@ -61,7 +132,7 @@ void processFile(Session& s) {
     } else {
       clearCurrent(s);
     }
-    if (!s.program.consoleUsed) console.write("*");
+    if (!s.program.consoleUsed) console.put('*');
     if (!s.inPassTwo()) writeLine(s, line.outputLine);
     ++s.pass.lineNumber;
     line.outputLine.clear();
@@ -84,8 +155,7 @@ void passTwo(Session& s) {
     ++passes.passTwoRuns;
     processFile(s);
     closePassFiles(s);
-  } while (!passes.passTwoClean && passes.passTwoRuns < kMaxPassTwoRuns &&
-           s.program.retryAllowed);
+  } while (!passes.passTwoClean && passes.passTwoRuns < kMaxPassTwoRuns && s.program.retryAllowed);
 }
 
 void passThree(Session& s) {

@@ -17,7 +17,6 @@ namespace vantorell {
 
 namespace {
 constexpr size_t kReadChunk = 1 << 16;
-constexpr size_t kWriteChunk = 1 << 16;
 constexpr char kCtrlZ = 0x1a;
 }  // namespace
 
@@ -71,7 +70,7 @@ bool TextReader::fill() {
   return true;
 }
 
-bool TextReader::readLine(std::string& dest, size_t maxChars) {
+bool TextReader::readLineSlowly(std::string& dest, size_t maxChars) {
   if (begin_ == end_ && !fill()) {
     atEnd_ = true;
     return false;
@@ -98,28 +97,37 @@ bool TextReader::readLine(std::string& dest, size_t maxChars) {
   }
 }
 
-TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {
-  buffer_.reserve(kWriteChunk);
+TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)
+    : sink_(std::move(sink)), buffer_(new char[kCapacity]) {}
+
+TextWriter::~TextWriter() {
+  close();
 }
 
-TextWriter::~TextWriter() { close(); }
-
-void TextWriter::write(std::string_view text) {
-  if (closed_) return;
-  if (buffer_.size() + text.size() > kWriteChunk) {
-    flush();
-    if (text.size() > kWriteChunk) {
-      if (!failed_ && !sink_->write(text.data(), text.size())) failed_ = true;
-      return;
-    }
+void TextWriter::writeSlowly(std::string_view text) {
+  flush();
+  if (text.size() >= kDirectWrite) {
+    if (!failed_ && !closed_ && !sink_->write(text.data(), text.size())) failed_ = true;
+    return;
   }
-  buffer_.append(text);
+  std::memcpy(buffer_.get(), text.data(), text.size());
+  used_ = text.size();
+}
+
+void TextWriter::repeat(char c, size_t count) {
+  while (count > 0) {
+    if (used_ == kCapacity) flush();
+    size_t n = std::min(count, kCapacity - used_);
+    std::memset(buffer_.get() + used_, c, n);
+    used_ += n;
+    count -= n;
+  }
 }
 
 bool TextWriter::flush() {
-  if (!buffer_.empty()) {
-    if (!failed_ && !sink_->write(buffer_.data(), buffer_.size())) failed_ = true;
-    buffer_.clear();
+  if (used_ > 0) {
+    if (!failed_ && !closed_ && !sink_->write(buffer_.get(), used_)) failed_ = true;
+    used_ = 0;
   }
   return !failed_;
 }
@@ -300,6 +308,8 @@ class SystemPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> makeSystemPlatform() { return std::make_unique<SystemPlatform>(); }
+std::unique_ptr<Platform> makeSystemPlatform() {
+  return std::make_unique<SystemPlatform>();
+}
 
 }  // namespace vantorell

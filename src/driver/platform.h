@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,17 +40,33 @@ class TextReader {
 
   // Replaces dest with the next line: at most maxChars characters, stopping
   // after a line end. False, with dest untouched, when nothing is left.
-  bool readLine(std::string& dest, size_t maxChars);
+  bool readLine(std::string& dest, size_t maxChars) {
+    const char* start = buffer_.get() + begin_;
+    size_t available = end_ - begin_;
+    if (const void* nl = std::memchr(start, '\n', available < maxChars ? available : maxChars)) {
+      size_t n = static_cast<const char*>(nl) - start + 1;
+      dest.assign(start, n);
+      begin_ += n;
+      return true;
+    }
+    return readLineSlowly(dest, maxChars);
+  }
+  // The decoded text that is buffered and not yet read, for callers that can
+  // take many lines at once; consume() marks a prefix of it as read.
+  std::string_view buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
+  void consume(size_t n) { begin_ += n; }
+
   // The end-of-file condition: true once a read has met the end of the text.
   bool atEnd() const { return atEnd_; }
 
  private:
   bool fill();  // false when no more text can come
+  bool readLineSlowly(std::string& dest, size_t maxChars);
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
-  size_t begin_ = 0;  // next unread byte
-  size_t end_ = 0;    // end of the decoded bytes
+  size_t begin_ = 0;                 // next unread byte
+  size_t end_ = 0;                   // end of the decoded bytes
   bool heldCarriageReturn_ = false;  // a CR at the end of a chunk awaits its successor
   bool sourceDone_ = false;          // the source is exhausted or a Ctrl-Z was seen
   bool atEnd_ = false;
@@ -61,15 +78,34 @@ class TextWriter {
   explicit TextWriter(std::unique_ptr<ByteSink> sink);
   ~TextWriter();
 
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    if (text.size() <= kCapacity - used_ && text.size() < kDirectWrite) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      writeSlowly(text);
+    }
+  }
+  void put(char c) {
+    if (used_ == kCapacity) flush();
+    buffer_[used_++] = c;
+  }
+  // Writes count copies of c.
+  void repeat(char c, size_t count);
   bool flush();
   // Flushes and finishes the sink; false if any write failed.
   bool close();
   bool failed() const { return failed_; }
 
  private:
+  static constexpr size_t kCapacity = 1 << 16;
+  // Texts at least this long go to the sink without being copied.
+  static constexpr size_t kDirectWrite = 1 << 13;
+  void writeSlowly(std::string_view text);
+
   std::unique_ptr<ByteSink> sink_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   bool failed_ = false;
   bool closed_ = false;
 };

@@ -92,7 +92,9 @@ void runDocuments(Session& s, const CommandLine& line) {
 
 }  // namespace
 
-void printBanner(Session& s) { s.platform.console().write(msg::kBanner); }
+void printBanner(Session& s) {
+  s.platform.console().write(msg::kBanner);
+}
 
 void seedRandom(Session& s) {
   TimeOfDay now = s.platform.timeOfDay();

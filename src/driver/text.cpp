@@ -5,7 +5,9 @@
 
 namespace vantorell {
 
-void fillChars(size_t count, std::string& target, char c) { target.assign(count, c); }
+void fillChars(size_t count, std::string& target, char c) {
+  target.assign(count, c);
+}
 
 bool charInSet(char c, std::string_view set) {
   return c != '\0' && set.find(c) != std::string_view::npos;

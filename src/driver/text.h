@@ -37,7 +37,9 @@ void translateCarets(std::string& text);
 
 // A to Z for a to z; nothing else changes.
 void upperCase(std::string& text);
-inline char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char upperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Truncation toward zero to a 16-bit signed integer: magnitudes below 65536
 // wrap as a 16-bit pattern, larger ones clamp to 32767 or -32767.

@@ -1,0 +1,79 @@
+#include "driver/passes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/memory_platform.h"
+#include "driver/run_control.h"
+
+namespace vantorell {
+namespace {
+
+constexpr std::string_view kBanner =
+    "\n\n\n\nVantorell\n=========\n\nVersion 1.1\n\n MSDOS Version \n\n";
+
+std::string stars(size_t n) {
+  return std::string(n, '*') + "\n";
+}
+
+// Lines are read in pieces of at most 599 characters; each piece is a line of
+// its own for the loop (one star each), and the pieces join again in the output.
+TEST(LineLoop, LongLinesArePiecesOfAtMost599Characters) {
+  struct Case {
+    std::string text;
+    size_t pieces;
+  };
+  const Case cases[] = {
+      {std::string(598, 'a') + "\n", 1},
+      {std::string(599, 'a') + "\n", 2},
+      {std::string(1197, 'a') + "\n", 2},
+      {std::string(1198, 'a') + "\n", 3},
+      {std::string(600, 'a'), 2},  // no line end at the end of the text
+      {"short\n" + std::string(700, 'b') + "\nx [[ 1\n" + std::string(650, 'c') + "\n", 6},
+      {"# not a directive\n" + std::string(1000, '#') + "\n", 3},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os;
+    os.files["in.txt"] = c.text;
+    ASSERT_EQ(runProgram(os, {"in.txt", "out.txt"}), 0);
+    EXPECT_EQ(os.consoleText(),
+              std::string(kBanner) + stars(c.pieces) + stars(c.pieces) + stars(c.pieces));
+    EXPECT_EQ(os.files["out.txt"], c.text);
+    EXPECT_EQ(os.files["TEMP.FIL"], c.text);
+  }
+}
+
+// Many lines cross the boundaries of the read buffer; an unclosed "[[" is text.
+TEST(LineLoop, LargeTemplatesArriveWhole) {
+  std::string text;
+  size_t lines = 0;
+  for (int i = 0; text.size() < 300000; ++i, ++lines) {
+    text += std::string(static_cast<size_t>(i % 97), 'x') + (i % 5 == 0 ? "[[ 1" : "") + "\n";
+  }
+  MemoryPlatform os;
+  os.files["in.txt"] = text;
+  ASSERT_EQ(runProgram(os, {"in.txt", "out.txt"}), 0);
+  EXPECT_EQ(os.files["out.txt"], text);
+  EXPECT_EQ(os.consoleText(), std::string(kBanner) + stars(lines) + stars(lines) + stars(lines));
+}
+
+TEST(LineLoop, FullDiskIsFatal) {
+  MemoryPlatform os;
+  os.files["in.txt"] = std::string(100000, 'x') + "\n";
+  os.diskSpace = 150000;  // the work file fits, the output does not
+  EXPECT_EQ(runProgram(os, {"in.txt", "out.txt"}), 1);
+  EXPECT_EQ(os.errorText, "Fatal Error:-\nCannot write output file ");
+}
+
+TEST(LineLoop, UnwritableWorkFileIsFatal) {
+  MemoryPlatform os;
+  os.files["in.txt"] = "x\n";
+  os.unwritable.insert("TEMP.FIL");
+  EXPECT_EQ(runProgram(os, {"in.txt", "out.txt"}), 1);
+  EXPECT_EQ(os.errorText, "Fatal Error:-\nCannot open output file ");
+  EXPECT_EQ(os.files.count("out.txt"), 0u);
+}
+
+}  // namespace
+}  // namespace vantorell
