@@ -8,15 +8,40 @@ namespace vantorell {
 
 struct Session;
 
+inline constexpr int kValueSlots = 47;  // below the top, which is the STACK row's value
+inline constexpr int kArgumentSlots = 10;
+
 struct ValueStack {
-  std::array<double, 48> slots{};  // slots 1 to 47 below the top; 0 unused
+  std::array<double, kValueSlots + 1> slots{};  // slots 1 to 47, slot 1 just below the top
 };
 
 struct ArgumentStack {
-  std::array<double, 11> slots{};  // slots 1 to 10; 0 unused
+  std::array<double, kArgumentSlots + 1> slots{};  // slots 1 to 10, slot 1 the top
 };
 
+// Pushes v: the old top moves into slot 1 and the value in slot 47 is lost.
+// SUM and COUNT follow.
+void pushValue(Session& s, double v);
+// Takes the top off (0 from an empty stack); SUM and COUNT follow.
+double popValue(Session& s);
+
+// Position n counted from the top (1 is the top); a negative n counts from
+// the oldest of COUNT values (-1 is the oldest). Outside 1 to 47 gives 0.
+double valueAt(Session& s, int n);
+// The sum over the n newest (n > 0) or -n oldest (n < 0) positions; SUM for 0.
+double rangeSum(Session& s, int n);
+// rangeSum divided by |n|, or by |COUNT| for n = 0; 0 for an empty range.
+double rangeMean(Session& s, int n);
+
+// Empties the value stack and sets SUM and COUNT to 0.
 void clearValueStack(Session& s);
+// At program start: the value stack's slots to 0 and only the built-in rows left.
 void resetCalculator(Session& s);
+void storeAnswer(Session& s, double v);
+
+// Pushes v onto the argument stack, losing the value in slot 10.
+void pushArgument(Session& s, double v);
+// Takes slot 1 off (0 from an empty stack).
+double popArgument(Session& s);
 
 }  // namespace vantorell

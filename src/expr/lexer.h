@@ -1,19 +1,59 @@
-// The lexer of the expression language.
+// The lexer of the expression language: one character at a time, upper-cased
+// as read, one token of lookahead, names classified through the symbol table
+// the moment they are scanned.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vantorell {
 
+struct Session;
+
+// An operator token is coded by its own character; the other tokens by these.
+using TokenCode = uint8_t;
+namespace tok {
+enum : TokenCode {
+  End = 0,
+  Lastx = 249,
+  FunctionName = 250,
+  ValueName = 251,
+  Number = 252,
+  IllegalSymbol = 253,
+  UndefinedName = 254,
+};
+}  // namespace tok
+
+// Each of these characters is a token by itself.
+inline constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
+
+// Names keep their first ten characters.
+inline constexpr int kNameLength = 10;
+
 struct LexerState {
-  std::string text;
+  std::string text;  // the expression being read; its storage is reused
   int32_t position = 0;
   char current = 0;
-  uint8_t token = 0;
+  TokenCode token = tok::End;
   double numberValue = 0.0;
   int32_t nameRow = 0;
+  // Set by the number and name scanners when they stopped on a character
+  // other than a space, which is then already the first of the next token.
   bool lookaheadHeld = false;
+  // How many expressions are open inside one another (parentheses, function
+  // arguments, right-hand sides of assignments); bounds the parser's recursion.
+  int32_t nesting = 0;
 };
+
+// Reads the next character into current (0 at and after the end of the text).
+void advance(LexerState& lexer);
+
+// Makes the next token current.
+void nextToken(Session& s);
+
+// Loads a new expression text and makes its first token current; TABs are
+// skipped only here, before the first token.
+void primeLexer(Session& s, std::string_view text);
 
 }  // namespace vantorell

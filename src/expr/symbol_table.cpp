@@ -1,13 +1,70 @@
 #include "expr/symbol_table.h"
 
-#include "driver/session.h"
+#include "builtins/functions.h"
 
 namespace vantorell {
 
-// Placeholder until the expression language lands.
-bool evaluateText(Session&, std::string_view, double& result) {
-  result = 0.0;
-  return false;
+namespace {
+
+constexpr size_t kIndexMask = 255;  // the index has 256 slots, well over the 149 rows
+
+size_t hashName(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h & kIndexMask;
+}
+
+// Points the name's slot at row, replacing an older row of the same name.
+void indexRow(SymbolTable& symbols, int32_t row) {
+  std::string_view name = symbols.rows[row].nameText();
+  size_t slot = hashName(name);
+  while (symbols.index[slot] != 0 && symbols.rows[symbols.index[slot]].nameText() != name) {
+    slot = (slot + 1) & kIndexMask;
+  }
+  symbols.index[slot] = static_cast<int16_t>(row);
+}
+
+}  // namespace
+
+void SymbolEntry::setName(std::string_view text) {
+  length = static_cast<uint8_t>(text.copy(name.data(), name.size() - 1));
+  name[length] = 0;
+}
+
+SymbolTable::SymbolTable() {
+  rows[0].setName("NULLNULLNULL");
+  for (int row = 1; row <= kBuiltinRowCount; ++row) {
+    const BuiltinRow& builtin = kBuiltinRows[row - 1];
+    rows[row].setName(builtin.name);
+    rows[row].kind = builtin.kind;
+  }
+  rows[kERow].value = 2.718281828;
+  rows[kPiRow].value = 3.141592654;
+  cutToBuiltins(*this);
+}
+
+int32_t findName(SymbolTable& symbols, std::string_view name) {
+  symbols.rows[0].setName(name);
+  for (size_t slot = hashName(name);; slot = (slot + 1) & kIndexMask) {
+    int32_t row = symbols.index[slot];
+    if (row == 0 || symbols.rows[row].nameText() == name) return row;
+  }
+}
+
+int32_t addVariable(SymbolTable& symbols, std::string_view name) {
+  int32_t row = ++symbols.lastRow;
+  SymbolEntry& entry = symbols.rows[row];
+  entry.setName(name);
+  entry.kind = EntryKind::Value;
+  entry.value = 0.0;
+  indexRow(symbols, row);
+  return row;
+}
+
+void cutToBuiltins(SymbolTable& symbols) {
+  symbols.lastRow = kBuiltinRowCount;
+  symbols.index.fill(0);
+  for (int32_t row = 1; row <= kBuiltinRowCount; ++row) indexRow(symbols, row);
 }
 
 }  // namespace vantorell

@@ -1,30 +1,63 @@
-// The symbol table of the expression language and the expression entry.
+// The symbol table of the expression language: the sentinel row 0, the 46
+// built-in rows and the user variables that assignments create.
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "expr/evaluate.h"
 
 namespace vantorell {
 
-struct Session;
+enum class EntryKind : int16_t { Function = 0, Value = 1 };
 
-enum class EntryKind { Function = 0, Value = 1 };
+inline constexpr int kTableRows = 150;
+inline constexpr int kLastTableRow = kTableRows - 1;
+inline constexpr int kBuiltinRowCount = 46;
+
+// The rows of the built-in values; the functions are reached through the
+// built-in table by row number.
+inline constexpr int kAnswerRow = 9;
+inline constexpr int kStackRow = 10;
+inline constexpr int kERow = 11;
+inline constexpr int kPiRow = 12;
+inline constexpr int kSumRow = 41;
+inline constexpr int kCountRow = 42;
 
 struct SymbolEntry {
-  std::string name;
+  // 13 bytes so that the sentinel's starting text fits; other names hold at
+  // most ten characters.
+  std::array<char, 13> name{};
+  uint8_t length = 0;
   EntryKind kind = EntryKind::Value;
   double value = 0.0;
+
+  std::string_view nameText() const { return {name.data(), length}; }
+  void setName(std::string_view text);
 };
 
 struct SymbolTable {
-  std::vector<SymbolEntry> rows;
-  int lastRow = 0;
+  SymbolTable();
+
+  std::array<SymbolEntry, kTableRows> rows;
+  int32_t lastRow = kBuiltinRowCount;  // rows 1 to lastRow are live
   double lastxValue = 0.0;
+
+  // From the hash of a name to its row (0 marks a free slot). Each name maps
+  // to the newest row that holds it, which is the row a backward scan from
+  // lastRow would find first.
+  std::array<int16_t, 256> index{};
 };
 
-// Evaluates one expression text. result is always written: the value, or
-// 0.0 after a failed evaluation (which also changes the pass flags).
-bool evaluateText(Session& s, std::string_view text, double& result);
+// The row that holds name, or 0; name is left in the sentinel row.
+int32_t findName(SymbolTable& symbols, std::string_view name);
+
+// Appends a Value row for name and returns its number; the caller has made
+// sure that a row is free.
+int32_t addVariable(SymbolTable& symbols, std::string_view name);
+
+// Drops every user variable; the built-in rows keep their values.
+void cutToBuiltins(SymbolTable& symbols);
 
 }  // namespace vantorell

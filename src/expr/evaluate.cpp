@@ -1,0 +1,112 @@
+#include "expr/evaluate.h"
+
+#include "builtins/functions.h"
+#include "builtins/stacks.h"
+#include "driver/messages.h"
+#include "driver/report.h"
+#include "driver/session.h"
+#include "expr/lexer.h"
+#include "expr/parser.h"
+#include "expr/symbol_table.h"
+#include "fields/column_table.h"
+
+namespace vantorell {
+
+namespace {
+
+// The name token of an assignment or a reading, kept before the next token
+// overwrites the lexer's row and the sentinel.
+struct NameUse {
+  TokenCode token;
+  int32_t row;
+  char name[kNameLength];
+  size_t length;
+};
+
+// assignment = name "=" expression
+// The right-hand side is evaluated first, so A=B=2 creates B before A.
+bool parseAssignment(Session& s, const NameUse& use, double& result) {
+  nextToken(s);
+  double value;
+  if (!parseExpression(s, value)) return false;
+  SymbolTable& symbols = s.program.symbols;
+  int32_t row = use.row;
+  if (use.token == tok::UndefinedName) {
+    if (symbols.lastRow >= kLastTableRow) {
+      reportError(s, ErrorCategory::TableFull, msg::kTableFull);
+      return false;
+    }
+    row = addVariable(symbols, std::string_view(use.name, use.length));
+  }
+  if (row == kStackRow) {
+    pushValue(s, value);
+  } else {
+    symbols.rows[row].value = value;
+  }
+  result = value;
+  return true;
+}
+
+bool readName(Session& s, const NameUse& use, double& result) {
+  if (use.token == tok::UndefinedName) {
+    reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
+    return false;
+  }
+  result = use.row == kStackRow ? popValue(s) : s.program.symbols.rows[use.row].value;
+  return true;
+}
+
+void failEvaluation(Session& s) {
+  s.line.lineClean = false;
+  s.passes.passTwoClean = false;
+  invalidate(s);
+  if (s.program.currentCategory != ErrorCategory::Symbol || s.passes.finalPass) {
+    s.program.retryAllowed = false;
+  }
+}
+
+}  // namespace
+
+bool parseFactor(Session& s, double& result) {
+  LexerState& lexer = s.program.lexer;
+  switch (lexer.token) {
+    case tok::Number:
+      result = lexer.numberValue;
+      nextToken(s);
+      return true;
+    case tok::ValueName:
+    case tok::UndefinedName: {
+      NameUse use{lexer.token, lexer.nameRow, {}, 0};
+      use.length = s.program.symbols.rows[0].nameText().copy(use.name, kNameLength);
+      nextToken(s);
+      if (lexer.token == '=') return parseAssignment(s, use, result);
+      return readName(s, use, result);
+    }
+    case tok::FunctionName: {
+      int32_t row = lexer.nameRow;
+      nextToken(s);
+      return callBuiltin(s, row, result);
+    }
+    case tok::Lastx:
+      nextToken(s);
+      result = s.program.symbols.lastxValue;
+      return true;
+    default:
+      return parseParenthesized(s, result);
+  }
+}
+
+bool evaluateText(Session& s, std::string_view text, double& result) {
+  primeLexer(s, text);
+  double value;
+  if (parseExpression(s, value)) {
+    result = value;
+    storeAnswer(s, value);
+    return true;
+  }
+  result = 0.0;
+  failEvaluation(s);
+  return false;
+}
+
+}  // namespace vantorell

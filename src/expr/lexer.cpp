@@ -1,0 +1,126 @@
+#include "expr/lexer.h"
+
+#include "driver/session.h"
+#include "driver/text.h"
+#include "expr/symbol_table.h"
+
+namespace vantorell {
+
+namespace {
+
+// Digits beyond the tenth significant one no longer add to a number.
+constexpr double kDigitLimit = 1000000000.0;
+
+bool isLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads a run of digits starting at current. A fraction gives acc / scale and
+// keeps ten significant digits. An integer part longer than ten digits keeps
+// its magnitude: each further digit scales the value by ten without adding.
+double scanDigits(LexerState& lexer, bool asFraction) {
+  double acc = 0.0;
+  double scale = 1.0;
+  do {
+    if (acc < kDigitLimit) {
+      acc = (acc * 10.0 + static_cast<double>(lexer.current)) + -48.0;
+      scale *= 10.0;
+    } else if (!asFraction) {
+      acc *= 10.0;
+    }
+    advance(lexer);
+  } while (isDigit(lexer.current));
+  return asFraction ? acc / scale : acc;
+}
+
+// number = digits [ "." [ digits ] ] | "." digits
+void scanNumber(LexerState& lexer) {
+  lexer.token = tok::Number;
+  double value = 0.0;
+  bool fractionFollows;
+  if (lexer.current == '.') {
+    advance(lexer);
+    fractionFollows = isDigit(lexer.current);
+    if (!fractionFollows) lexer.token = tok::IllegalSymbol;  // a lone point, consumed
+  } else {
+    value = scanDigits(lexer, false);
+    if (lexer.current == '.') advance(lexer);
+    fractionFollows = isDigit(lexer.current);
+  }
+  if (fractionFollows) value += scanDigits(lexer, true);
+  lexer.numberValue = value;
+  lexer.lookaheadHeld = lexer.current != ' ';
+}
+
+// name = letter { letter | digit }, cut to its first ten characters.
+void scanName(Session& s) {
+  LexerState& lexer = s.program.lexer;
+  char name[kNameLength];
+  int length = 0;
+  do {
+    if (length < kNameLength) name[length++] = lexer.current;
+    advance(lexer);
+  } while (isLetter(lexer.current) || isDigit(lexer.current));
+  lexer.lookaheadHeld = lexer.current != ' ';
+
+  std::string_view scanned(name, static_cast<size_t>(length));
+  if (scanned == "LASTX") {
+    lexer.token = tok::Lastx;
+    return;
+  }
+  SymbolTable& symbols = s.program.symbols;
+  lexer.nameRow = findName(symbols, scanned);
+  if (lexer.nameRow == 0) {
+    lexer.token = tok::UndefinedName;
+  } else if (symbols.rows[lexer.nameRow].kind == EntryKind::Function) {
+    lexer.token = tok::FunctionName;
+  } else {
+    lexer.token = tok::ValueName;
+  }
+}
+
+}  // namespace
+
+void advance(LexerState& lexer) {
+  auto length = static_cast<int32_t>(lexer.text.size());
+  if (lexer.position > length) {
+    lexer.current = 0;  // past the end for good; position stops growing
+    return;
+  }
+  lexer.current = lexer.position == length ? 0 : upperCase(lexer.text[lexer.position]);
+  ++lexer.position;
+}
+
+void nextToken(Session& s) {
+  LexerState& lexer = s.program.lexer;
+  lexer.lookaheadHeld = false;
+  if (isLetter(lexer.current)) {
+    scanName(s);
+  } else if (isDigit(lexer.current) || lexer.current == '.') {
+    scanNumber(lexer);
+  } else if (lexer.current == 0 || charInSet(lexer.current, kOperatorSet)) {
+    lexer.token = static_cast<TokenCode>(lexer.current);
+  } else {
+    lexer.token = tok::IllegalSymbol;
+  }
+  if (lexer.lookaheadHeld) return;
+  advance(lexer);
+  while (lexer.current == ' ') advance(lexer);
+}
+
+void primeLexer(Session& s, std::string_view text) {
+  LexerState& lexer = s.program.lexer;
+  // The text ends at its first NUL, as a terminated text would.
+  lexer.text.assign(text.substr(0, text.find('\0')));
+  lexer.position = 0;
+  lexer.nesting = 0;
+  do {
+    advance(lexer);
+  } while (lexer.current == ' ' || lexer.current == '\t');
+  nextToken(s);
+}
+
+}  // namespace vantorell

@@ -1,0 +1,162 @@
+#include "expr/parser.h"
+
+#include <cmath>
+
+#include "builtins/numeric.h"
+#include "builtins/stacks.h"
+#include "driver/messages.h"
+#include "driver/report.h"
+#include "driver/session.h"
+#include "driver/text.h"
+#include "expr/evaluate.h"
+#include "expr/lexer.h"
+
+namespace vantorell {
+
+namespace {
+
+bool tokenIn(const Session& s, std::string_view operators) {
+  return charInSet(static_cast<char>(s.program.lexer.token), operators);
+}
+
+double bitwise(char op, double left, double right) {
+  int16_t l = toInt16(left);
+  int16_t r = toInt16(right);
+  return static_cast<double>(static_cast<int16_t>(op == '|' ? (l | r) : (l & r)));
+}
+
+// The fractional part of left / right, with the quotient's sign, times right.
+double modulus(double left, double right) {
+  double quotient = left / right;
+  double whole;
+  return std::modf(quotient, &whole) * right;
+}
+
+// expression = sum { ( "," | "|" | "&" ) sum }
+bool parseList(Session& s, double& result) {
+  double left;
+  if (!parseSum(s, left)) return false;
+  while (tokenIn(s, ",|&")) {
+    char op = static_cast<char>(s.program.lexer.token);
+    nextToken(s);
+    double right;
+    if (!parseSum(s, right)) return false;
+    if (op == ',') {
+      pushArgument(s, left);
+      left = right;
+    } else {
+      left = bitwise(op, left, right);
+    }
+  }
+  result = left;
+  return true;
+}
+
+}  // namespace
+
+bool parseExpression(Session& s, double& result) {
+  LexerState& lexer = s.program.lexer;
+  if (lexer.nesting >= kMaxNesting) {
+    reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+    return false;
+  }
+  ++lexer.nesting;
+  bool ok = parseList(s, result);
+  --lexer.nesting;
+  return ok;
+}
+
+// sum = [ "+" | "-" ] product { ( "+" | "-" ) product }
+// The leading sign applies to the whole first product: -2^2 is -4.
+bool parseSum(Session& s, double& result) {
+  bool negate = false;
+  if (tokenIn(s, "+-")) {
+    negate = s.program.lexer.token == '-';
+    nextToken(s);
+  }
+  double left;
+  if (!parseProduct(s, left)) return false;
+  if (negate) left = -left;
+  while (tokenIn(s, "+-")) {
+    char op = static_cast<char>(s.program.lexer.token);
+    nextToken(s);
+    double right;
+    if (!parseProduct(s, right)) return false;
+    left = op == '+' ? left + right : left - right;
+  }
+  result = left;
+  return true;
+}
+
+// product = power { ( "*" | "/" | "\" ) power }
+bool parseProduct(Session& s, double& result) {
+  double left;
+  if (!parsePower(s, left)) return false;
+  while (tokenIn(s, "*/\\")) {
+    char op = static_cast<char>(s.program.lexer.token);
+    nextToken(s);
+    double right;
+    if (!parsePower(s, right)) return false;
+    if (op == '*') {
+      left *= right;
+    } else if (op == '/') {
+      if (right == 0.0) {
+        reportError(s, ErrorCategory::Maths, msg::kDivisionByZero);
+        return false;
+      }
+      left /= right;
+    } else {
+      if (roundWhole(right) == 0.0) {
+        reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
+        return false;
+      }
+      left = modulus(left, right);
+    }
+  }
+  result = left;
+  return true;
+}
+
+// power = factor { "^" factor }, from left to right: 2^3^2 is 64.
+bool parsePower(Session& s, double& result) {
+  double left;
+  if (!parseFactor(s, left)) return false;
+  while (s.program.lexer.token == '^') {
+    nextToken(s);
+    double right;
+    if (!parseFactor(s, right)) return false;
+    if (!(left > 0.0)) {
+      reportError(s, ErrorCategory::Maths, msg::kCannotCalculatePower);
+      return false;
+    }
+    left = std::exp(std::log(left) * right);
+  }
+  result = left;
+  return true;
+}
+
+// parenthesized = "(" expression ")"
+// Every operand that is missing or cannot start a factor ends up here.
+bool parseParenthesized(Session& s, double& result) {
+  LexerState& lexer = s.program.lexer;
+  if (lexer.token != '(') {
+    if (lexer.token == tok::IllegalSymbol || lexer.token == tok::UndefinedName) {
+      reportError(s, ErrorCategory::Symbol, msg::kIllegalSymbol);
+    }
+    reportError(s, ErrorCategory::Unheaded, msg::kOpenParenMissing);
+    return false;
+  }
+  nextToken(s);
+  double value;
+  if (!parseExpression(s, value)) return false;
+  if (lexer.token == ')') {
+    nextToken(s);
+    result = value;
+    return true;
+  }
+  // A text that ends inside a parenthesis fails without a report of its own.
+  if (lexer.token != tok::End) reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+  return false;
+}
+
+}  // namespace vantorell

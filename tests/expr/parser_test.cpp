@@ -1,0 +1,162 @@
+#include "expr/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calculator.h"
+
+namespace vantorell {
+namespace {
+
+using testing::Calculator;
+using testing::g;
+using testing::report;
+
+struct Exact {
+  const char* text;
+  double value;
+};
+
+TEST(Operators, ExactResults) {
+  const Exact cases[] = {
+      {"1+2*3", 7},       {"(1+2)*3", 9},      {"10-4-3", 3},       {"100/10/5", 2},
+      {"-2*3", -6},       {"+5", 5},           {"-1+2", 1},         {"2*(-3)", -6},
+      {"1,-3", -3},       {"0/5", 0},          {"5|2", 7},          {"6&3", 2},
+      {"5|2&3", 3},       {"1+1|4", 6},        {"3.9|0", 3},        {"-3.9|0", -3},
+      {"-1|0", -1},       {"40000|0", -25536}, {"70000&-1", 32767}, {"7.5\\2", 1.5},
+      {"7\\(-1)", 0},     {"2 3", 2},          {"2(3)", 2},         {"4 'note", 4},
+      {"2)", 2},          {"(((1)))", 1},      {"1,2", 2},          {"2=3", 2},
+      {" \t 2+3", 5},     {"2  +  3", 5},      {"(2)+(3)*(4)", 14}, {"-(2+3)", -5},
+      {"(5,6)|(1,2)", 6}, {"1+2,3+4", 7},
+  };
+  for (const Exact& c : cases) {
+    Calculator calc;
+    EXPECT_EQ(calc.eval(c.text), c.value) << c.text;
+    EXPECT_TRUE(calc.ok) << c.text;
+  }
+}
+
+// Power and modulus carry the rounding of exp/ln and of the division.
+TEST(Operators, RoundedResults) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2^3^2", "64"},   {"2^3*2", "16"},  {"-2^2", "-4"},    {"2^0.5", "1.41421"},
+      {"2^(-1)", "0.5"}, {"7\\3", "1"},    {"(-7)\\3", "-1"}, {"7\\(-3)", "1"},
+      {"7\\2.5", "2"},   {"10\\0.5", "0"}, {"-7\\0.5", "-0"}, {"9^0.5*2", "6"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Calculator calc;
+    EXPECT_EQ(g(calc.eval(text)), expected) << text;
+    EXPECT_TRUE(calc.ok) << text;
+  }
+}
+
+struct Refusal {
+  const char* text;
+  std::string errors;
+  ErrorCategory category;
+};
+
+TEST(Operators, RefusalsReportInTheRightCategory) {
+  const std::string openMissing = report("", " ( missing ");
+  const std::string illegal = report("Symbol Error:-\n", "Illegal symbol ") + openMissing;
+  const Refusal cases[] = {
+      {"2*-3", openMissing, ErrorCategory::Unheaded},
+      {"2^-1", openMissing, ErrorCategory::Unheaded},
+      {"2--3", openMissing, ErrorCategory::Unheaded},
+      {"3+", openMissing, ErrorCategory::Unheaded},
+      {"1/-0", openMissing, ErrorCategory::Unheaded},
+      {"2*/3", openMissing, ErrorCategory::Unheaded},
+      {"", openMissing, ErrorCategory::Unheaded},
+      {")", openMissing, ErrorCategory::Unheaded},
+      {"SIN 3", openMissing, ErrorCategory::Unheaded},
+      {"2*#", illegal, ErrorCategory::Unheaded},
+      {"2+\t3", illegal, ErrorCategory::Unheaded},
+      {"`1", illegal, ErrorCategory::Unheaded},
+      {"SIN Y", illegal, ErrorCategory::Unheaded},
+      {".", illegal, ErrorCategory::Unheaded},
+      {"1/0", report("Maths Error:-\n", "division by zero "), ErrorCategory::Maths},
+      {"1/(-0)", report("Maths Error:-\n", "division by zero "), ErrorCategory::Maths},
+      {"7\\0.4", report("Maths Error:-\n", "Modulus by zero"), ErrorCategory::Maths},
+      {"7\\(-0.9)", report("Maths Error:-\n", "Modulus by zero"), ErrorCategory::Maths},
+      {"0^1", report("Maths Error:-\n", "Cannot calculate power"), ErrorCategory::Maths},
+      {"(-8)^(1/3)", report("Maths Error:-\n", "Cannot calculate power"), ErrorCategory::Maths},
+      {"(1+2 3)", report("Maths Error:-\n", "')' missing"), ErrorCategory::Maths},
+      {"(1'", report("Maths Error:-\n", "')' missing"), ErrorCategory::Maths},
+  };
+  for (const Refusal& c : cases) {
+    Calculator calc;
+    EXPECT_EQ(calc.reports(c.text), c.errors) << c.text;
+    EXPECT_FALSE(calc.ok) << c.text;
+    EXPECT_EQ(calc.s.program.currentCategory, c.category) << c.text;
+  }
+}
+
+TEST(Operators, BackquoteIsNoOperator) {
+  Calculator calc;
+  EXPECT_EQ(calc.eval("1`2"), 1);  // the expression ends at the illegal character
+  EXPECT_TRUE(calc.ok);
+  EXPECT_EQ(calc.reports("6`3"), "");
+}
+
+TEST(Operators, TextEndingInsideParenthesisFailsSilently) {
+  Calculator calc;
+  calc.s.program.currentCategory = ErrorCategory::Function;
+  EXPECT_EQ(calc.reports("(1+2"), "");
+  EXPECT_FALSE(calc.ok);
+  EXPECT_EQ(calc.s.program.currentCategory, ErrorCategory::Function);
+}
+
+TEST(Operators, CommaPushesItsLeftOperand) {
+  Calculator calc;
+  EXPECT_EQ(calc.eval("1,2"), 2);
+  EXPECT_EQ(calc.eval("3,4,5"), 5);
+  const auto& slots = calc.s.program.arguments.slots;
+  EXPECT_EQ(slots[1], 4);
+  EXPECT_EQ(slots[2], 3);
+  EXPECT_EQ(slots[3], 1);
+}
+
+TEST(Operators, EffectsBeforeAFailureStay) {
+  Calculator calc;
+  calc.eval("(X=5),2,1/0");
+  EXPECT_FALSE(calc.ok);
+  EXPECT_EQ(calc.eval("X"), 5);
+  EXPECT_EQ(calc.s.program.arguments.slots[1], 5);
+  // The right-hand side of an assignment takes the whole list, so a failure
+  // in it assigns nothing.
+  calc.eval("Y=5,1/0");
+  EXPECT_EQ(calc.s.program.symbols.lastRow, kBuiltinRowCount + 1);
+}
+
+TEST(Operators, LongTextIsEvaluatedWhole) {
+  std::string text = "1";
+  for (int i = 0; i < 99; ++i) text += "+1";
+  Calculator calc;
+  EXPECT_EQ(calc.eval(text), 100);
+}
+
+TEST(Operators, NestingIsBounded) {
+  auto nested = [](int depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); };
+  Calculator calc;
+  EXPECT_EQ(calc.eval(nested(kMaxNesting - 1)), 1);
+  EXPECT_TRUE(calc.ok);
+
+  const std::string tooDeep = report("Maths Error:-\n", "')' missing");
+  EXPECT_EQ(calc.reports(nested(kMaxNesting)), tooDeep);
+  EXPECT_EQ(calc.reports(std::string(100000, '(')), tooDeep);
+  EXPECT_EQ(calc.reports(std::string(100000, '-')), report("", " ( missing "));
+
+  std::string assignments;
+  for (int i = 0; i < 100000; ++i) assignments += "A=";
+  EXPECT_EQ(calc.reports(assignments + "1"), tooDeep);
+  std::string calls;
+  for (int i = 0; i < 100000; ++i) calls += "SIN(";
+  EXPECT_EQ(calc.reports(calls + "1"), tooDeep);
+  EXPECT_FALSE(calc.ok);
+  // Nothing of a failed nest is left half-open for the next text.
+  EXPECT_EQ(calc.eval(nested(kMaxNesting - 1)), 1);
+}
+
+}  // namespace
+}  // namespace vantorell
