@@ -73,6 +73,7 @@ struct LineState {
   bool lineClean = true;
   int32_t column = 0;
   std::string fieldText;
+  FieldWork fieldWork;
 };
 
 struct Session {

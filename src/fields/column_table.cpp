@@ -1,18 +1,159 @@
 #include "fields/column_table.h"
 
+#include <algorithm>
+
 #include "driver/session.h"
+#include "fields/field_output.h"
 
 namespace vantorell {
 
-// Placeholders until the column table lands.
-void registerStart(Session&) {}
-void registerTotal(Session&, std::string_view) {}
-void recordValue(Session&, double) {}
-double assignTotal(Session&) { return 0.0; }
-void commitLine(Session&) {}
-void clearCurrent(Session&) {}
-void invalidate(Session&) {}
-void markAllValid(Session&) {}
-void clearTotals(Session&) {}
+namespace {
+
+uint64_t placeKey(int32_t column, int32_t line) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) | static_cast<uint32_t>(line);
+}
+
+ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
+  auto it = table.columns.find(column);
+  return it == table.columns.end() ? nullptr : &it->second;
+}
+
+// A registration that exactly repeats an entry (same column, lines and name)
+// adds nothing: the copy would sum the same values and assign the same
+// total, and a long repeated series would otherwise grow the table by the
+// template's columns at every document run.
+void addEntry(ColumnTable& table, ColumnIndex& index, int32_t column, int32_t firstLine,
+              int32_t endLine, std::string_view name) {
+  std::vector<uint32_t>& ending = table.endingAt[placeKey(column, endLine)];
+  for (uint32_t id : ending) {
+    const ColumnEntry& e = table.entries[id];
+    if (e.firstLine == firstLine && e.name == name) return;
+  }
+  const auto id = static_cast<uint32_t>(table.entries.size());
+  ColumnEntry& entry = table.entries.emplace_back();
+  entry.column = column;
+  entry.firstLine = firstLine;
+  entry.endLine = endLine;
+  entry.name.assign(name);
+  ending.push_back(id);
+  if (firstLine < endLine) {
+    if (!index.byStart.empty() && table.entries[index.byStart.back()].firstLine > firstLine) {
+      index.sorted = false;
+    }
+    index.byStart.push_back(id);
+    index.changed = true;
+  }
+}
+
+// The entries of the column that cover line, brought up to date.
+const std::vector<uint32_t>& coveringEntries(ColumnTable& table, ColumnIndex& index, int32_t line) {
+  if (index.changed || line < index.sweepLine) {
+    if (!index.sorted) {
+      std::stable_sort(index.byStart.begin(), index.byStart.end(), [&](uint32_t a, uint32_t b) {
+        return table.entries[a].firstLine < table.entries[b].firstLine;
+      });
+      index.sorted = true;
+    }
+    index.changed = false;
+    index.cursor = 0;
+    index.active.clear();
+  }
+  index.sweepLine = line;
+  while (index.cursor < index.byStart.size() &&
+         table.entries[index.byStart[index.cursor]].firstLine <= line) {
+    index.active.push_back(index.byStart[index.cursor++]);
+  }
+  std::erase_if(index.active, [&](uint32_t id) { return table.entries[id].endLine <= line; });
+  return index.active;
+}
+
+}  // namespace
+
+void registerStart(Session& s) {
+  ColumnIndex& index = s.program.columns.columns[s.line.column];
+  const int32_t line = s.pass.lineNumber;
+  if (index.openHead < index.open.size() && index.open.back().firstLine == line) {
+    ++index.open.back().count;
+  } else {
+    index.open.push_back({line, 1});
+  }
+}
+
+// A T field with an empty text claims its column all the same: an empty
+// name does not leave the column open for a later T field to take over.
+void registerTotal(Session& s, std::string_view name) {
+  ColumnTable& table = s.program.columns;
+  const int32_t column = s.line.column;
+  ColumnIndex& index = table.columns[column];
+  int32_t firstLine = 0;
+  if (index.openHead < index.open.size()) {
+    ColumnIndex::OpenStart& oldest = index.open[index.openHead];
+    firstLine = oldest.firstLine;
+    if (--oldest.count == 0 && ++index.openHead == index.open.size()) {
+      index.open.clear();
+      index.openHead = 0;
+    }
+  }
+  addEntry(table, index, column, firstLine, s.pass.lineNumber, name);
+}
+
+void recordValue(Session& s, double value) {
+  ColumnTable& table = s.program.columns;
+  ColumnIndex* index = findColumn(table, s.line.column);
+  if (index == nullptr) return;
+  for (uint32_t id : coveringEntries(table, *index, s.pass.lineNumber)) {
+    ColumnEntry& e = table.entries[id];
+    e.current = value;
+    if (!e.touched) {
+      e.touched = true;
+      table.touched.push_back(id);
+    }
+  }
+}
+
+double assignTotal(Session& s) {
+  ColumnTable& table = s.program.columns;
+  auto it = table.endingAt.find(placeKey(s.line.column, s.pass.lineNumber));
+  if (it == table.endingAt.end()) return 0.0;
+  double result = 0.0;
+  // Assigning cannot add entries (only pass 1 registers), so the list and
+  // the entries stay where they are.
+  for (uint32_t id : it->second) {
+    const ColumnEntry& e = table.entries[id];
+    if (e.valid) result = assignValue(s, e.name, e.total);
+  }
+  return result;
+}
+
+void commitLine(Session& s) {
+  ColumnTable& table = s.program.columns;
+  for (uint32_t id : table.touched) table.entries[id].total += table.entries[id].current;
+}
+
+void clearCurrent(Session& s) {
+  ColumnTable& table = s.program.columns;
+  for (uint32_t id : table.touched) {
+    table.entries[id].current = 0.0;
+    table.entries[id].touched = false;
+  }
+  table.touched.clear();
+}
+
+void invalidate(Session& s) {
+  ColumnTable& table = s.program.columns;
+  ColumnIndex* index = findColumn(table, s.line.column);
+  if (index == nullptr) return;
+  for (uint32_t id : coveringEntries(table, *index, s.pass.lineNumber)) {
+    table.entries[id].valid = false;
+  }
+}
+
+void markAllValid(Session& s) {
+  for (ColumnEntry& e : s.program.columns.entries) e.valid = true;
+}
+
+void clearTotals(Session& s) {
+  for (ColumnEntry& e : s.program.columns.entries) e.total = 0.0;
+}
 
 }  // namespace vantorell

@@ -1,35 +1,77 @@
-// The column table: columns of fields summed from a C field down to a T field.
+// The column table: columns of fields summed from a C field down to a T
+// field, whose text names the variable that receives the total.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vantorell {
 
 struct Session;
 
+// One summed column, claimed by its T field.
 struct ColumnEntry {
   double total = 0.0;
   double current = 0.0;
   int32_t column = 0;
-  int32_t firstLine = 0;
-  int32_t endLine = 0;
+  int32_t firstLine = 0;  // the C field's line; 0 for a column opened by a T field alone
+  int32_t endLine = 0;    // the T field's line; lines firstLine to endLine - 1 are summed
   bool valid = false;
+  bool touched = false;  // current was set on this line
   std::string name;
 };
 
-struct ColumnTable {
-  std::vector<ColumnEntry> entries;
+// The entries that begin at one column of the text.
+struct ColumnIndex {
+  // C fields not yet claimed by a T field, oldest first. They cover no line,
+  // so only their start line is kept, with a count for repeats of the same
+  // line (each document run of a repeated series opens them again).
+  struct OpenStart {
+    int32_t firstLine = 0;
+    uint32_t count = 0;
+  };
+  std::vector<OpenStart> open;
+  size_t openHead = 0;
+
+  // Claimed entries that cover at least one line, kept in the order of
+  // their first lines so that a pass can sweep down the column: the lines
+  // of a pass only ever increase, so each entry joins `active` once and
+  // leaves it once.
+  std::vector<uint32_t> byStart;
+  bool sorted = true;
+  bool changed = false;  // byStart grew since the sweep began
+  size_t cursor = 0;
+  std::vector<uint32_t> active;  // the entries that cover sweepLine
+  int32_t sweepLine = -1;
 };
 
+struct ColumnTable {
+  // Every claimed entry; within one column, in the order in which the
+  // entries were created.
+  std::vector<ColumnEntry> entries;
+  std::unordered_map<int32_t, ColumnIndex> columns;
+  // The entries that end at one place (column and line), for the T field
+  // standing there.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> endingAt;
+  std::vector<uint32_t> touched;  // entries whose current was set on this line
+};
+
+// Pass 1: a C field opens a column at the current column and line.
 void registerStart(Session& s);
+// Pass 1: a T field claims the oldest open column at its column, or opens
+// one that sums from the top of the text.
 void registerTotal(Session& s, std::string_view name);
+// Passes 2 and 3: a counting field's value, for the columns covering it.
 void recordValue(Session& s, double value);
+// Pass 2: assigns the totals of the valid columns ending at this T field to
+// their variables; returns the last value assigned, or 0.0.
 double assignTotal(Session& s);
 void commitLine(Session& s);
 void clearCurrent(Session& s);
+// A failed evaluation: the columns covering the current place lose their total.
 void invalidate(Session& s);
 void markAllValid(Session& s);
 void clearTotals(Session& s);

@@ -1,6 +1,8 @@
-// A field's option letters and the number format set by the F option.
+// A field's option letters, the number format set by the F option, and the
+// field processor that reads the letters and hands the field to its pass.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vantorell {
@@ -29,13 +31,37 @@ struct NumberFormat {
   bool keepTrailingZeros = false;
 };
 
+// Working texts of the field code, kept from field to field so that the
+// common path allocates nothing once they have grown to fit.
+struct FieldWork {
+  std::string expanded;       // pass 1: the line after macro expansion
+  std::string result;         // the output text of the field being processed
+  std::string contents;       // its contents, between the brackets
+  std::string assignment;     // a "%s=%f" assignment text
+  std::string message;        // the message of a P field
+  std::string embedded;       // one embedded expression of a message
+  std::string embeddedValue;  // its formatted value
+};
+
+// The most characters of an F specification that the format keeps.
+inline constexpr size_t kMaxFormatSpecification = 7;
+
 // Resets the per-field flags (not deleteLine and zeroDeletesLine).
 void resetFieldOptions(Session& s);
 
+// Sets the flags of the option letters at the start of contents (an F
+// upper-cases the rest of contents) and returns where the field's text begins:
+// at the first character that is not an option letter.
+size_t readOptionPrefix(Session& s, std::string& contents);
+
 // Reads the option prefix of the field in s.line.fieldText and hands the
-// field to the pass's treatment; result receives the field's output text.
+// field to the pass's treatment; result receives the field's output text:
+// the field itself in pass 1, nothing in pass 2, the rendered value in pass 3.
 void processField(Session& s, std::string& result);
 
-void setNumberFormat(Session& s, std::string& text);
+// The F option: upper-cases text from position from on, in place, and makes
+// the number format a fixed-point conversion with the specification found
+// there (digits, point, flags minus, plus and "#"; each T keeps trailing zeros).
+void setNumberFormat(Session& s, std::string& text, size_t from = 0);
 
 }  // namespace vantorell

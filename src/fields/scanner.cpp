@@ -2,26 +2,91 @@
 
 #include "directives/dispatch.h"
 #include "driver/session.h"
+#include "driver/text.h"
+#include "fields/column_table.h"
+#include "fields/field_options.h"
 
 namespace vantorell {
 
 namespace {
+
+// Stands in the work file for each directive line: a field with the options
+// D and E, so pass 3 leaves its line out without evaluating anything.
 constexpr std::string_view kDirectiveMarker = "[[de ]]\n";
+
+// A line can hold a T or C field only if it holds one of these letters.
+constexpr std::string_view kColumnLetters = "tTcC";
+
+constexpr int kTabStop = 8;
+
+void dispatchPassOne(Session& s) {
+  LineState& line = s.line;
+  std::string& expanded = line.fieldWork.expanded;
+  if (dispatchLine(s, line.lineBuffer, expanded) == 0) {
+    line.lineBuffer.assign(kDirectiveMarker);
+  } else {
+    line.lineBuffer.swap(expanded);
+  }
 }
 
-// Placeholder until the field scanner lands: directives are obeyed in pass 1
-// and every other line is copied.
+// Walks the line, counting columns and processing every field. Pass 2
+// builds no output.
+void walkLine(Session& s) {
+  LineState& line = s.line;
+  const std::string& text = line.lineBuffer;
+  std::string& out = line.outputLine;
+  std::string& result = line.fieldWork.result;
+  const bool writing = !s.inPassTwo();
+  const size_t n = text.size();
+  size_t plainFrom = 0;  // start of the ordinary text not yet appended
+  bool closingFound = true;
+  size_t at = 0;
+  while (at < n) {
+    char c = text[at];
+    if (c == '\t') {
+      line.column += kTabStop - line.column % kTabStop;
+      ++at;
+      continue;
+    }
+    if (c == '[' && closingFound && at + 1 < n && text[at + 1] == '[') {
+      long close = findTextFrom(text, "]]", at + 2);
+      if (close < 0) {
+        // No "]]" follows, so neither this "[[" nor any later one opens a
+        // field: the rest of the line is ordinary text.
+        closingFound = false;
+      } else {
+        const size_t end = static_cast<size_t>(close);
+        if (writing) out.append(text, plainFrom, at - plainFrom);
+        line.fieldText.assign(text, at, end - at);
+        line.fieldText.append("]]");
+        processField(s, result);
+        line.column += static_cast<int32_t>(line.fieldText.size());
+        if (writing) out.append(result);
+        at = end + 2;
+        plainFrom = at;
+        continue;
+      }
+    }
+    ++line.column;
+    ++at;
+  }
+  if (writing) out.append(text, plainFrom, n - plainFrom);
+}
+
+}  // namespace
+
 void scanLine(Session& s) {
   LineState& line = s.line;
-  if (s.inPassOne()) {
-    std::string expanded;
-    if (dispatchLine(s, line.lineBuffer, expanded) == 0) {
-      line.lineBuffer.assign(kDirectiveMarker);
-    } else {
-      line.lineBuffer.swap(expanded);
-    }
+  if (s.inPassOne()) dispatchPassOne(s);
+  line.outputLine.clear();
+  line.column = 0;
+  const std::string& text = line.lineBuffer;
+  if (findText(text, "[[") < 0 || (s.inPassOne() && anyCharIn(kColumnLetters, text) == 0)) {
+    if (!s.inPassTwo()) line.outputLine.assign(text);
+    return;
   }
-  line.outputLine = line.lineBuffer;
+  walkLine(s);
+  if (!line.lineClean) clearCurrent(s);
 }
 
 }  // namespace vantorell

@@ -6,7 +6,9 @@ namespace vantorell {
 
 struct Session;
 
-// Scans s.line.lineBuffer into s.line.outputLine.
+// Scans s.line.lineBuffer into s.line.outputLine. In pass 1 the line first
+// goes through directive processing and macro expansion, and a directive
+// line becomes the directive marker.
 void scanLine(Session& s);
 
 }  // namespace vantorell

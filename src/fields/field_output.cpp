@@ -1,0 +1,215 @@
+#include "fields/field_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "driver/files.h"
+#include "driver/session.h"
+#include "driver/text.h"
+#include "expr/symbol_table.h"
+#include "fields/column_table.h"
+
+namespace vantorell {
+
+namespace {
+
+// Room for any number text: a "%f" conversion of the largest double has 309
+// integer digits, and width and precision are at most kMaxFormatWidth.
+constexpr size_t kNumberRoom = 1024;
+static_assert(kNumberRoom > kMaxFormatWidth + 320);
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int readCount(std::string_view spec, size_t& at) {
+  int count = 0;
+  while (at < spec.size() && isDigit(spec[at])) {
+    count = std::min(count * 10 + (spec[at] - '0'), kMaxFormatWidth);
+    ++at;
+  }
+  return count;
+}
+
+// The F option collects its characters in the order written, so the text
+// between "%" and "f" need not be a valid conversion ("8-2", "1.2.3"). Only
+// its leading flags, width, point and precision are used; the rest is
+// ignored, so no malformed format ever reaches the formatter.
+int writeFixedPoint(std::string_view spec, double value, char* out) {
+  bool minus = false, plus = false, hash = false, zero = false;
+  size_t at = 0;
+  for (; at < spec.size(); ++at) {
+    char c = spec[at];
+    if (c == '-') {
+      minus = true;
+    } else if (c == '+') {
+      plus = true;
+    } else if (c == '#') {
+      hash = true;
+    } else if (c == '0') {
+      zero = true;
+    } else {
+      break;
+    }
+  }
+  int width = readCount(spec, at);
+  bool hasPrecision = at < spec.size() && spec[at] == '.';
+  int precision = 0;
+  if (hasPrecision) {
+    ++at;
+    precision = readCount(spec, at);
+  }
+  char format[12];
+  char* f = format;
+  *f++ = '%';
+  if (minus) *f++ = '-';
+  if (plus) *f++ = '+';
+  if (hash) *f++ = '#';
+  if (zero) *f++ = '0';
+  *f++ = '*';
+  if (hasPrecision) {
+    *f++ = '.';
+    *f++ = '*';
+  }
+  *f++ = 'f';
+  *f = '\0';
+  if (hasPrecision) return std::snprintf(out, kNumberRoom, format, width, precision, value);
+  return std::snprintf(out, kNumberRoom, format, width, value);
+}
+
+// Blanks the zeros at the end of a fraction, and then a point left last,
+// keeping the text's width.
+void blankTrailingZeros(std::string& number) {
+  if (number.find('.') == std::string::npos) return;
+  size_t at = number.size() - 1;
+  while (at > 0 && number[at] == '0') number[at--] = ' ';
+  if (number[at] == '.') number[at] = ' ';
+}
+
+void sendMessage(Session& s, std::string_view text) {
+  std::string& message = s.line.fieldWork.message;
+  buildMessage(s, text, message);
+  translateCarets(message);
+  // Opened and closed for every message, so each one reaches the device at
+  // once. A device that cannot be opened loses the message; the run goes on.
+  OutputFile device = openNamedOutput(s, s.program.names.messageDevice, OpenMode::Append);
+  if (!device) return;
+  device.write(message);
+  device.close();
+}
+
+}  // namespace
+
+void writeNumberText(std::string_view numberFormat, double value, std::string& out) {
+  char number[kNumberRoom];
+  int length;
+  if (numberFormat.size() >= 2 && numberFormat.front() == '%' && numberFormat.back() == 'f') {
+    length = writeFixedPoint(numberFormat.substr(1, numberFormat.size() - 2), value, number);
+  } else {
+    length = std::snprintf(number, kNumberRoom, "%g", value);
+  }
+  out.assign(number, static_cast<size_t>(std::clamp(length, 0, int(kNumberRoom) - 1)));
+}
+
+void formatResult(Session& s, std::string& result, double value) {
+  const FieldOptions& o = s.line.options;
+  const size_t width = s.line.fieldText.size();
+  if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
+    result.assign(width, ' ');
+    return;
+  }
+  writeNumberText(s.program.format.numberFormat, value, result);
+  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
+  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
+}
+
+void buildMessage(Session& s, std::string_view text, std::string& message) {
+  message.clear();
+  s.line.options.suppressValue = false;
+  s.line.options.ownWidth = true;  // embedded values at their own width
+  std::string& value = s.line.fieldWork.embeddedValue;
+  size_t at = 0;
+  while (at < text.size()) {
+    char c = text[at];
+    if (c != ',') {
+      message.push_back(c);
+      ++at;
+      continue;
+    }
+    if (at + 1 == text.size()) break;  // a comma at the end ends the message
+    if (text[at + 1] != ',') {
+      message.push_back(text[at + 1]);  // a single comma is left out
+      at += 2;
+      continue;
+    }
+    // An embedded expression runs to the next ",,". Without one it is
+    // empty, and the walk goes on right after the opening ",,".
+    std::string_view expression;
+    size_t next = at + 2;
+    long close = findTextFrom(text, ",,", at + 2);
+    if (close >= 0) {
+      expression = text.substr(at + 2, static_cast<size_t>(close) - (at + 2));
+      next = static_cast<size_t>(close) + 2;
+    }
+    double v = 0.0;
+    evaluateText(s, expression, v);
+    formatResult(s, value, v);
+    message.append(value);
+    at = next;
+  }
+}
+
+double assignValue(Session& s, std::string_view name, double value) {
+  std::string& assignment = s.line.fieldWork.assignment;
+  char number[kNumberRoom];
+  int length = std::snprintf(number, kNumberRoom, "%f", value);
+  assignment.assign(name);
+  assignment.push_back('=');
+  assignment.append(number, static_cast<size_t>(std::clamp(length, 0, int(kNumberRoom) - 1)));
+  double result = 0.0;
+  evaluateText(s, assignment, result);
+  return result;
+}
+
+void evaluateField(Session& s, std::string_view text) {
+  const FieldOptions& o = s.line.options;
+  LineState& line = s.line;
+  if (o.evaluate) {
+    double value = 0.0;
+    evaluateText(s, text, value);
+    if (o.countsInTotals) {
+      recordValue(s, value);
+      line.lineTotal += value;
+    }
+  }
+  if (o.columnTotal) line.lineTotal += assignTotal(s);
+  if (o.assignLineTotal) {
+    double value = assignValue(s, text, line.lineTotal);
+    if (o.countsInTotals) recordValue(s, value);
+  }
+}
+
+void renderField(Session& s, std::string_view text, std::string& result) {
+  FieldOptions& o = s.line.options;
+  LineState& line = s.line;
+  double value = 0.0;
+  if (!o.evaluate && !o.columnTotal && !o.assignLineTotal) {
+    o.suppressValue = true;  // E, F, M and P fields show blanks
+  } else {
+    evaluateText(s, text, value);
+    if (o.assignLineTotal) {
+      o.suppressValue = false;  // an L field always shows its total
+      value = assignValue(s, text, line.lineTotal);
+    }
+    if (o.countsInTotals && !o.columnTotal) recordValue(s, value);
+    if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
+    if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
+  }
+  formatResult(s, result, value);
+  if (o.printMessage) sendMessage(s, text);
+  if (o.setMessageDevice) {
+    s.program.names.messageDevice.assign(text.empty() ? text : text.substr(1));
+  }
+}
+
+}  // namespace vantorell

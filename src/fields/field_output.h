@@ -1,0 +1,37 @@
+// What a calculation field does in pass 2 (evaluate, keep the line and column
+// totals) and in pass 3 (render its value, delete its line, send messages).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantorell {
+
+struct Session;
+
+// Pass 2: evaluates the field's text and feeds the totals; writes nothing.
+void evaluateField(Session& s, std::string_view text);
+
+// Pass 3: evaluates the field again and leaves its output text in result.
+void renderField(Session& s, std::string_view text, std::string& result);
+
+// Turns value into the field's output text under the current options and
+// number format: blanks when suppressed, trailing fraction zeros blanked
+// unless kept, and filled out with blanks to the width of the field's text.
+void formatResult(Session& s, std::string& result, double value);
+
+// Expands the ",," embedded expressions of a P field's text into message;
+// a single comma is left out.
+void buildMessage(Session& s, std::string_view text, std::string& message);
+
+// Hands "name=value" (the value written with "%f") to the expression entry,
+// which assigns it to the variable that name names; returns what it yields.
+double assignValue(Session& s, std::string_view name, double value);
+
+// Writes value with a number format made by the F option (or "%g") into out.
+// Widths and precisions above kMaxFormatWidth are taken as kMaxFormatWidth.
+void writeNumberText(std::string_view numberFormat, double value, std::string& out);
+
+inline constexpr int kMaxFormatWidth = 599;
+
+}  // namespace vantorell

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/memory_platform.h"
+#include "driver/session.h"
+#include "fields/field_options.h"
+
+namespace vantorell {
+namespace {
+
+// The flags as letters, in the order of FieldOptions, for compact expectations.
+std::string flagLetters(const FieldOptions& o) {
+  std::string f;
+  if (!o.evaluate) f += "e";
+  if (o.suppressValue) f += "S";
+  if (o.ownWidth) f += "O";
+  if (!o.countsInTotals) f += "a";
+  if (o.columnTotal) f += "T";
+  if (o.columnStart) f += "C";
+  if (o.blankIfZero) f += "B";
+  if (o.assignLineTotal) f += "L";
+  if (o.printMessage) f += "P";
+  if (o.setMessageDevice) f += "M";
+  if (o.deleteLine) f += "D";
+  if (o.zeroDeletesLine) f += "Z";
+  return f;
+}
+
+TEST(OptionPrefix, LettersSetFlagsUntilANonOptionCharacter) {
+  struct Case {
+    std::string contents;
+    std::string text;  // what follows the prefix
+    std::string flags;
+  };
+  const Case cases[] = {
+      {" X*2 ", " X*2 ", ""},
+      {"de ", " ", "eD"},
+      {"SIN(1)", "IN(1)", "S"},  // I ends the prefix
+      {"SALE", "", "eSaL"},      // all four are options
+      {"a+1", "+1", "a"},
+      {"abcdelmopstz9", "9", "eSOaTCBLPMDZ"},
+      {"ABCDELMOPSTZ9", "9", "eSOaTCBLPMDZ"},
+      {"t TOT", " TOT", "eT"},
+      {"ct TOT", " TOT", "eTC"},
+      {"o(1)", "(1)", "O"},
+      {"Bx", "x", "B"},
+      {"sg", "g", "S"},
+      {"F8.2", "8.2", "eS"},
+      {"FT8.2", "8.2", "eST"},        // the T is read by the format and as an option
+      {"fp hello", " HELLO", "eSP"},  // F upper-cases the rest
+      {"p hello", " hello", "eP"},
+  };
+  for (const Case& c : cases) {
+    for (char ends : std::string("GHIJKNQRUVWXYghijknqruvwxy")) {
+      std::string contents = std::string("b") + ends + "1";
+      MemoryPlatform os;
+      Session s(os);
+      EXPECT_EQ(readOptionPrefix(s, contents), 1u) << contents;
+    }
+    MemoryPlatform os;
+    Session s(os);
+    std::string contents = c.contents;
+    size_t at = readOptionPrefix(s, contents);
+    EXPECT_EQ(contents.substr(at), c.text) << c.contents;
+    EXPECT_EQ(flagLetters(s.line.options), c.flags) << c.contents;
+  }
+}
+
+TEST(OptionPrefix, ResetKeepsTheLineFlags) {
+  MemoryPlatform os;
+  Session s(os);
+  std::string contents = "abcdefz";
+  readOptionPrefix(s, contents);
+  resetFieldOptions(s);
+  EXPECT_EQ(flagLetters(s.line.options), "DZ");
+}
+
+}  // namespace
+}  // namespace vantorell
