@@ -30,7 +30,9 @@ constexpr int kMaxPassTwoRuns = 5;
 size_t firstSpecialLine(Session& s, std::string_view text) {
   if (s.inPassOne() && s.program.macros.macrosDefined) return 0;
   size_t special = text.find("[[");
-  if (s.inPassOne()) special = std::min(special, text.find('#'));
+  // Look for a '#' only before the first "[[", so that each byte is looked at
+  // once however many lines with fields follow.
+  if (s.inPassOne()) special = std::min(special, text.substr(0, special).find('#'));
   if (special == std::string_view::npos) return text.size();
   size_t lineEnd = text.substr(0, special).rfind('\n');
   return lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
