@@ -1,11 +1,55 @@
 #include "driver/files.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "driver/session.h"
 
 namespace vantorell {
+
+namespace {
+
+class CopyingSink : public ByteSink {
+ public:
+  CopyingSink(std::unique_ptr<ByteSink> inner, FileCopy& copy, size_t limit)
+      : inner_(std::move(inner)), copy_(copy), limit_(limit) {
+    copy_.text.clear();
+    copy_.whole = true;
+  }
+  bool write(const char* data, size_t n) override {
+    if (copy_.whole && copy_.text.size() + n <= limit_) {
+      copy_.text.append(data, n);
+    } else if (copy_.whole) {
+      copy_.whole = false;
+      std::string().swap(copy_.text);
+    }
+    return inner_->write(data, n);
+  }
+  bool finish() override { return inner_->finish(); }
+
+ private:
+  std::unique_ptr<ByteSink> inner_;
+  FileCopy& copy_;
+  size_t limit_;
+};
+
+class ViewSource : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view text) : text_(text) {}
+  size_t read(char* buffer, size_t n) override {
+    size_t count = std::min(n, text_.size());
+    std::memcpy(buffer, text_.data(), count);
+    text_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
 
 bool OutputFile::close() {
   if (writer_ == nullptr) return true;
@@ -48,7 +92,12 @@ InputFile openNamedInput(Session& s, std::string_view name) {
   return InputFile(std::make_unique<TextReader>(std::move(source)));
 }
 
-OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode) {
+InputFile openTextInput(std::string_view text) {
+  return InputFile(std::make_unique<TextReader>(std::make_unique<ViewSource>(text)));
+}
+
+OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, FileCopy* copy,
+                           size_t copyLimit) {
   std::string mapped = mapDeviceName(name);
   Platform& os = s.platform;
   if (mapped == "CON") return OutputFile(os.console());
@@ -61,6 +110,7 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode) {
     sink = os.openFileForWriting(mapped, mode == OpenMode::Append);
   }
   if (!sink) return {};
+  if (copy != nullptr) sink = std::make_unique<CopyingSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
 }
 

@@ -45,6 +45,7 @@ class OutputFile {
 
   explicit operator bool() const { return writer_ != nullptr; }
   void write(std::string_view text) { writer_->write(text); }
+  bool flush() { return writer_->flush(); }
   bool failed() const { return writer_->failed(); }
   // Closes an owned output and flushes a borrowed one; false if a write failed.
   bool close();
@@ -58,6 +59,17 @@ class OutputFile {
 std::string mapDeviceName(std::string_view name);
 
 InputFile openNamedInput(Session& s, std::string_view name);
-OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode);
+// What was written to a file, kept while it stays small.
+struct FileCopy {
+  std::string text;
+  bool whole = false;  // text holds everything written since the file was opened
+};
+
+// With copy given, what is written is also kept there while it stays within
+// copyLimit bytes.
+OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
+                           FileCopy* copy = nullptr, size_t copyLimit = 0);
+// Reads a text held in memory as if it were a file.
+InputFile openTextInput(std::string_view text);
 
 }  // namespace vantorell

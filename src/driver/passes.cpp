@@ -18,6 +18,7 @@ namespace vantorell {
 namespace {
 
 constexpr int kMaxPassTwoRuns = 5;
+constexpr size_t kWorkFileCopyLimit = 1 << 20;
 
 // Output that cannot be written must not pass for a finished document.
 [[noreturn]] void reportWriteFailure(Session& s) {
@@ -78,8 +79,8 @@ void passPlainLines(Session& s) {
   if (plain.empty()) return;
   size_t pieces = countPieces(plain);
   if (!s.inPassTwo()) {
-    s.pass.output.write(plain);
-    if (s.pass.output.failed()) reportWriteFailure(s);
+    s.pass.output->write(plain);
+    if (s.pass.output->failed()) reportWriteFailure(s);
   }
   if (!s.program.consoleUsed) {
     s.platform.console().repeat('*', pieces);
@@ -90,17 +91,42 @@ void passPlainLines(Session& s) {
 
 }  // namespace
 
+// Pass 1 writes the work file and keeps a copy of it while it is small, so
+// that passes 2 and 3 need not read it back. The document output is opened
+// once and kept open for every later pass and document run, flushed at the
+// end of each pass: the files end up the same as with a reopening per pass,
+// and a printer gets one job.
 void openPassFiles(Session& s, std::string_view inputName, std::string_view outputName,
                    OpenMode outputMode) {
-  s.pass.input = openNamedInput(s, inputName);
+  KeptFiles& kept = s.program.kept;
+  bool toWorkFile = outputMode == OpenMode::Write;  // only pass 1 empties its output
+  if (!toWorkFile && inputName == s.program.names.workFileName && kept.workFile.whole) {
+    s.pass.input = openTextInput(kept.workFile.text);
+  } else {
+    s.pass.input = openNamedInput(s, inputName);
+  }
   if (!s.pass.input) reportFatal(s, msg::kCannotOpenInput);
-  s.pass.output = openNamedOutput(s, outputName, outputMode);
-  if (!s.pass.output) reportFatal(s, msg::kCannotOpenOutput);
+  if (toWorkFile) {
+    s.pass.workFile =
+        openNamedOutput(s, outputName, outputMode, &kept.workFile, kWorkFileCopyLimit);
+    s.pass.output = &s.pass.workFile;
+  } else {
+    if (!kept.document) kept.document = openNamedOutput(s, outputName, outputMode);
+    s.pass.output = &kept.document;
+  }
+  if (!*s.pass.output) reportFatal(s, msg::kCannotOpenOutput);
 }
 
 void closePassFiles(Session& s) {
   s.pass.input.close();
-  if (!s.pass.output.close()) reportWriteFailure(s);
+  bool written =
+      s.pass.output == &s.pass.workFile ? s.pass.workFile.close() : s.pass.output->flush();
+  s.pass.output = nullptr;
+  if (!written) reportWriteFailure(s);
+}
+
+void closeKeptFiles(Session& s) {
+  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
 }
 
 bool readLine(Session& s, std::string& dest) {
@@ -109,8 +135,8 @@ bool readLine(Session& s, std::string& dest) {
 
 void writeLine(Session& s, std::string_view text) {
   if (s.line.options.deleteLine && s.passes.finalPass) return;
-  s.pass.output.write(text);
-  if (s.pass.output.failed()) reportWriteFailure(s);
+  s.pass.output->write(text);
+  if (s.pass.output->failed()) reportWriteFailure(s);
 }
 
 void processFile(Session& s) {

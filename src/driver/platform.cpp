@@ -226,7 +226,9 @@ class SpoolerSink : public ByteSink {
 
 // A name with a NUL byte in it (typed at a prompt, or from a template) names
 // no file; passed on, the system would open the file named by its start.
-bool isPathName(const std::string& name) { return name.find('\0') == std::string::npos; }
+bool isPathName(const std::string& name) {
+  return name.find('\0') == std::string::npos;
+}
 
 class SystemPlatform : public Platform {
  public:

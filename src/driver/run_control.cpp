@@ -88,6 +88,7 @@ void runDocuments(Session& s, const CommandLine& line) {
   do {
     runDocument(s);
   } while (s.program.moreInput && line.repeatOption);
+  closeKeptFiles(s);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ struct FileNames {
   std::string messageDevice = "CON:";
 };
 
+// Files kept open or in memory from one pass and document run to the next.
+struct KeptFiles {
+  OutputFile document;  // the output, opened by the first pass 2
+  FileCopy workFile;    // what the last pass 1 wrote to the work file
+};
+
 // Lives for the whole program, across document runs.
 struct ProgramState {
   FileNames names;
@@ -47,6 +53,7 @@ struct ProgramState {
   MacroTable macros;
   MacroArguments macroArguments;
   DirectiveState directives;
+  KeptFiles kept;
 };
 
 // The pass flags, set afresh at the start of every document run; the other
@@ -61,7 +68,8 @@ struct PassState {
 struct PassProgress {
   int32_t lineNumber = 0;
   InputFile input;
-  OutputFile output;
+  OutputFile workFile;           // the output of pass 1
+  OutputFile* output = nullptr;  // the work file, or the document in passes 2 and 3
 };
 
 // Lives for one line (the strings keep their storage from line to line).
