@@ -47,6 +47,7 @@ bool parseAssignment(Session& s, const NameUse& use, double& result) {
   return true;
 }
 
+// reading = name; STACK pops the value stack.
 bool readName(Session& s, const NameUse& use, double& result) {
   if (use.token == tok::UndefinedName) {
     reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
@@ -56,6 +57,8 @@ bool readName(Session& s, const NameUse& use, double& result) {
   return true;
 }
 
+// A failed evaluation marks the line and the pass-2 run unclean and withdraws
+// the retry of pass 2 unless it failed for a name that a later pass may know.
 void failEvaluation(Session& s) {
   s.line.lineClean = false;
   s.passes.passTwoClean = false;
@@ -67,6 +70,8 @@ void failEvaluation(Session& s) {
 
 }  // namespace
 
+// factor = number | name [ "=" expression ] | function parenthesized
+//        | "LASTX" | parenthesized
 bool parseFactor(Session& s, double& result) {
   LexerState& lexer = s.program.lexer;
   switch (lexer.token) {

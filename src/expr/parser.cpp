@@ -32,7 +32,8 @@ double modulus(double left, double right) {
   return std::modf(quotient, &whole) * right;
 }
 
-// expression = sum { ( "," | "|" | "&" ) sum }
+// The operators of the lowest level, all of one precedence. The comma hands
+// its left operand to the argument stack and yields its right operand.
 bool parseList(Session& s, double& result) {
   double left;
   if (!parseSum(s, left)) return false;
@@ -54,6 +55,7 @@ bool parseList(Session& s, double& result) {
 
 }  // namespace
 
+// expression = sum { ( "," | "|" | "&" ) sum }
 bool parseExpression(Session& s, double& result) {
   LexerState& lexer = s.program.lexer;
   if (lexer.nesting >= kMaxNesting) {
