@@ -1,5 +1,7 @@
 #include "expr/lexer.h"
 
+#include <array>
+
 #include "driver/session.h"
 #include "driver/text.h"
 #include "expr/symbol_table.h"
@@ -16,6 +18,17 @@ bool isLetter(char c) {
 }
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Membership of the operator set by table: the test runs for every token.
+constexpr std::array<bool, 256> kIsOperator = [] {
+  std::array<bool, 256> table{};
+  for (char c : kOperatorSet) table[static_cast<uint8_t>(c)] = true;
+  return table;
+}();
+
+bool isOperator(char c) {
+  return kIsOperator[static_cast<uint8_t>(c)];
 }
 
 // Reads a run of digits starting at current. A fraction gives acc / scale and
@@ -101,7 +114,7 @@ void nextToken(Session& s) {
     scanName(s);
   } else if (isDigit(lexer.current) || lexer.current == '.') {
     scanNumber(lexer);
-  } else if (lexer.current == 0 || charInSet(lexer.current, kOperatorSet)) {
+  } else if (lexer.current == 0 || isOperator(lexer.current)) {
     lexer.token = static_cast<TokenCode>(lexer.current);
   } else {
     lexer.token = tok::IllegalSymbol;

@@ -15,8 +15,15 @@ namespace vantorell {
 
 namespace {
 
-bool tokenIn(const Session& s, std::string_view operators) {
-  return charInSet(static_cast<char>(s.program.lexer.token), operators);
+// The operator groups of the levels.
+bool isListOperator(TokenCode t) {
+  return t == ',' || t == '|' || t == '&';
+}
+bool isSumOperator(TokenCode t) {
+  return t == '+' || t == '-';
+}
+bool isProductOperator(TokenCode t) {
+  return t == '*' || t == '/' || t == '\\';
 }
 
 double bitwise(char op, double left, double right) {
@@ -37,7 +44,7 @@ double modulus(double left, double right) {
 bool parseList(Session& s, double& result) {
   double left;
   if (!parseSum(s, left)) return false;
-  while (tokenIn(s, ",|&")) {
+  while (isListOperator(s.program.lexer.token)) {
     char op = static_cast<char>(s.program.lexer.token);
     nextToken(s);
     double right;
@@ -72,14 +79,14 @@ bool parseExpression(Session& s, double& result) {
 // The leading sign applies to the whole first product: -2^2 is -4.
 bool parseSum(Session& s, double& result) {
   bool negate = false;
-  if (tokenIn(s, "+-")) {
+  if (isSumOperator(s.program.lexer.token)) {
     negate = s.program.lexer.token == '-';
     nextToken(s);
   }
   double left;
   if (!parseProduct(s, left)) return false;
   if (negate) left = -left;
-  while (tokenIn(s, "+-")) {
+  while (isSumOperator(s.program.lexer.token)) {
     char op = static_cast<char>(s.program.lexer.token);
     nextToken(s);
     double right;
@@ -94,7 +101,7 @@ bool parseSum(Session& s, double& result) {
 bool parseProduct(Session& s, double& result) {
   double left;
   if (!parsePower(s, left)) return false;
-  while (tokenIn(s, "*/\\")) {
+  while (isProductOperator(s.program.lexer.token)) {
     char op = static_cast<char>(s.program.lexer.token);
     nextToken(s);
     double right;
