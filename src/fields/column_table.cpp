@@ -149,7 +149,18 @@ void invalidate(Session& s) {
 }
 
 void markAllValid(Session& s) {
-  for (ColumnEntry& e : s.program.columns.entries) e.valid = true;
+  ColumnTable& table = s.program.columns;
+  for (ColumnEntry& e : table.entries) e.valid = true;
+  // A pass 1 begins a document run. A C field that found no T field in the
+  // run before covers no line, and stays so: left open, it would take the
+  // place of this run's own C field when the T field below claims its
+  // column, and from the second run of a series on the total would be lost.
+  if (s.inPassOne()) {
+    for (auto& [column, index] : table.columns) {
+      index.open.clear();
+      index.openHead = 0;
+    }
+  }
 }
 
 void clearTotals(Session& s) {

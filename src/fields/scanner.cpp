@@ -37,18 +37,24 @@ void walkLine(Session& s) {
   std::string& out = line.outputLine;
   std::string& result = line.fieldWork.result;
   const bool writing = !s.inPassTwo();
+  const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
   bool closingFound = true;
+  int32_t column = 0;  // kept in a local: the stores of the walk cannot alias it
   size_t at = 0;
   while (at < n) {
-    char c = text[at];
-    if (c == '\t') {
-      line.column += kTabStop - line.column % kTabStop;
+    size_t next = at;
+    while (next < n && data[next] != '[' && data[next] != '\t') ++next;
+    column += static_cast<int32_t>(next - at);
+    at = next;
+    if (at == n) break;
+    if (data[at] == '\t') {
+      column += kTabStop - column % kTabStop;
       ++at;
       continue;
     }
-    if (c == '[' && closingFound && at + 1 < n && text[at + 1] == '[') {
+    if (closingFound && at + 1 < n && data[at + 1] == '[') {
       long close = findTextFrom(text, "]]", at + 2);
       if (close < 0) {
         // No "]]" follows, so neither this "[[" nor any later one opens a
@@ -59,17 +65,19 @@ void walkLine(Session& s) {
         if (writing) out.append(text, plainFrom, at - plainFrom);
         line.fieldText.assign(text, at, end - at);
         line.fieldText.append("]]");
+        line.column = column;
         processField(s, result);
-        line.column += static_cast<int32_t>(line.fieldText.size());
+        column += static_cast<int32_t>(line.fieldText.size());
         if (writing) out.append(result);
         at = end + 2;
         plainFrom = at;
         continue;
       }
     }
-    ++line.column;
+    ++column;
     ++at;
   }
+  line.column = column;
   if (writing) out.append(text, plainFrom, n - plainFrom);
 }
 

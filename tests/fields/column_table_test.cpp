@@ -12,7 +12,7 @@
 namespace vantorell {
 namespace {
 
-// The column table as the rule states it: one list in the order of
+// The column table in its plainest form: one list in the order of
 // creation, every operation a sweep over all of it.
 struct ModelEntry {
   double total = 0.0;
@@ -26,6 +26,8 @@ struct ModelEntry {
     return column == col && firstLine <= line && line < endLine;
   }
 };
+
+constexpr const char* kClosed = "(closed)";
 
 struct Model {
   std::vector<ModelEntry> entries;
@@ -56,6 +58,12 @@ struct Model {
   }
   void clearCurrent() {
     for (ModelEntry& e : entries) e.current = 0;
+  }
+  // C fields left open by the run before are closed for good.
+  void startRun() {
+    for (ModelEntry& e : entries) {
+      if (e.name.empty()) e.name = kClosed;
+    }
   }
   void startPass() {
     for (ModelEntry& e : entries) {
@@ -148,6 +156,10 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
     const int lines = 1 + pick(40);
     const int columns = 1 + pick(4);
     for (int run = 0; run < 1 + pick(3); ++run) {
+      t.passes.passTwoRuns = 0;  // pass 1 begins the run
+      markAllValid(t);
+      clearTotals(t);
+      model.startRun();
       for (int line = 0; line < lines; ++line) {
         for (int col = 0; col < columns; ++col) {
           int kind = pick(10);
@@ -165,6 +177,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
         }
       }
       for (int pass = 0; pass < 2; ++pass) {
+        t.passes.passTwoRuns = 1 + pass;
         markAllValid(t);
         clearTotals(t);
         model.startPass();
@@ -194,7 +207,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
           }
         }
         for (const ModelEntry& m : model.entries) {
-          if (m.name.empty()) continue;
+          if (m.name.empty() || m.name == kClosed) continue;
           const ColumnEntry* e = nullptr;
           for (const ColumnEntry& c : t.program.columns.entries) {
             if (c.column == m.column && c.firstLine == m.firstLine && c.endLine == m.endLine &&

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/memory_platform.h"
+#include "driver/run_control.h"
+#include "driver/session.h"
+
+namespace vantorell {
+namespace {
+
+// Each document run of a repeated series registers the template's columns
+// again; the table must neither grow nor change the totals.
+TEST(RepeatedRuns, ColumnsAreNotRegisteredTwice) {
+  MemoryPlatform os;
+  os.files["in.txt"] =
+      "[[c 1 ]]\n"
+      "[[ 2 ]]\n"
+      "[[t TOT ]]\n"
+      "[[c 5 ]] no total for this column\n"
+      "[[ TOT*10 ]]\n";
+  Session s(os);
+  s.program.names.inputName = "in.txt";
+  s.program.names.outputName = "out.txt";
+  const int runs = 300;
+  for (int run = 0; run < runs; ++run) runDocument(s);
+  const std::string document =
+      "1       \n"
+      "2      \n"
+      "3         \n"
+      "5        no total for this column\n"
+      "30          \n";
+  std::string expected;
+  for (int run = 0; run < runs; ++run) expected += document;
+  EXPECT_EQ(os.files["out.txt"], expected);
+  EXPECT_EQ(s.program.columns.entries.size(), 1u);
+  EXPECT_EQ(s.program.columns.columns[0].open.size(), 1u);  // the C field without a T field
+}
+
+}  // namespace
+}  // namespace vantorell
