@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "builtins/stacks.h"
 #include "driver/memory_platform.h"
 #include "driver/run_control.h"
+#include "driver/session.h"
+#include "expr/symbol_table.h"
 
 namespace vantorell::hardening {
 
@@ -50,5 +53,26 @@ inline MemoryRun runInMemory(const std::string& templateText,
   setup.standardInput = standardInput;
   return runInMemory(setup);
 }
+
+// Expression texts evaluated one after another in one session, in pass 2,
+// or in the final pass where reports are shown.
+struct Evaluator {
+  MemoryPlatform os;
+  Session s{os};
+  bool ok = false;
+
+  explicit Evaluator(bool finalPass = false) {
+    resetCalculator(s);
+    s.passes.passTwoRuns = 1;
+    s.passes.finalPass = finalPass;
+    s.line.lineBuffer = "the line\n";
+  }
+
+  double eval(std::string_view text) {
+    double result = -12345.0;
+    ok = evaluateText(s, text, result);
+    return result;
+  }
+};
 
 }  // namespace vantorell::hardening
