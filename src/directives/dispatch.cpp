@@ -1,12 +1,89 @@
 #include "directives/dispatch.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "directives/define_directives.h"
+#include "directives/expansion.h"
+#include "directives/output_directives.h"
 #include "driver/session.h"
+#include "driver/text.h"
 
 namespace vantorell {
 
-// Placeholder until directives land: every line is text.
-int dispatchLine(Session&, std::string& line, std::string& out) {
-  out = line;
+namespace {
+
+// A keyword counts only when it lies wholly within the line's first characters.
+constexpr size_t kKeywordWindow = 12;
+
+enum class Region {
+  None,            // nothing is expanded
+  AfterSeparator,  // after the line's first ",,", else from its second character
+  Argument,        // the argument
+};
+
+using Action = void (*)(Session&, std::string& line, size_t argument);
+
+struct Directive {
+  std::string_view keyword;
+  Region region;
+  size_t skipped;  // characters between the keyword and its argument
+  Action action;
+};
+
+void insertDirective(Session& s, std::string&, size_t) {
+  s.program.directives.overtypeMode = false;
+}
+
+void overtypeDirective(Session& s, std::string&, size_t) {
+  s.program.directives.overtypeMode = true;
+}
+
+// In the order in which they are tested: the first one found decides.
+constexpr std::array<Directive, 9> kDirectiveTable{{
+    {"#define", Region::AfterSeparator, 1, defineDirective},
+    {"#insert", Region::None, 0, insertDirective},
+    {"#overtype", Region::None, 0, overtypeDirective},
+    {"#default", Region::Argument, 0, defaultDirective},
+    {"#input", Region::AfterSeparator, 1, inputDirective},
+    {"#random", Region::AfterSeparator, 1, randomDirective},
+    {"#repeat", Region::Argument, 1, repeatDirective},
+    {"#announce", Region::Argument, 1, announceDirective},
+    {"#include", Region::Argument, 1, includeDirective},
+}};
+
+void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
+  size_t argument = at + directive.keyword.size() + directive.skipped;
+  if (directive.region != Region::None && s.program.macros.macrosDefined) {
+    size_t from = argument;
+    if (directive.region == Region::AfterSeparator) {
+      long separator = findText(line, ",,");
+      from = separator < 0 ? 1 : static_cast<size_t>(separator) + 2;
+    }
+    expandMacros(s, line, std::min(from, line.size()));
+  }
+  // The argument starts where it stood before the expansion; a keyword that
+  // ends the line has the empty argument.
+  directive.action(s, line, std::min(argument, line.size()));
+}
+
+}  // namespace
+
+int dispatchLine(Session& s, std::string& line, std::string& out) {
+  out.clear();
+  std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
+  if (window.find('#') != std::string_view::npos) {
+    for (const Directive& directive : kDirectiveTable) {
+      long at = findText(window, directive.keyword);
+      if (at >= 0) {
+        obey(s, line, directive, static_cast<size_t>(at));
+        return 0;
+      }
+    }
+  }
+  if (s.program.macros.macrosDefined) expandMacros(s, line);
+  out.assign(line);
   return 1;
 }
 

@@ -9,11 +9,17 @@ struct Session;
 
 struct DirectiveState {
   bool overtypeMode = false;
-  std::string defaultAnswer;
+  std::string defaultAnswer;  // what #input takes for an empty answer
+  int nesting = 0;            // #include and #repeat directives being obeyed
 };
 
-// Obeys a directive line (result 0) or expands the macros of a text line
-// into out (result 1). line is worked on in place.
+// How many #include and #repeat directives may be obeyed one inside the
+// other; a deeper one is refused, so no template can exhaust the stack.
+inline constexpr int kMaxDirectiveNesting = 32;
+
+// Obeys a directive line (result 0, out empty) or expands the macros of a
+// text line into out (result 1). line is worked on in place: expansion
+// rewrites it, and the handlers may rewrite their argument inside it.
 int dispatchLine(Session& s, std::string& line, std::string& out);
 
 }  // namespace vantorell

@@ -1,16 +1,73 @@
 // Macro expansion with arguments.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "directives/macro_table.h"
 
 namespace vantorell {
 
-struct MacroArguments {
-  std::vector<std::string> arguments;
-  bool argumentsPending = false;
-  size_t afterName = 0;
-  size_t argumentListLength = 0;
+struct Session;
+
+// The longest text that expansion makes of one line; what would reach
+// beyond it is cut off (the line keeps its line end) and reported.
+inline constexpr size_t kMaxExpandedLine = size_t{1} << 20;
+
+// Only $1 to $8 can refer to an argument; later arguments are dropped.
+inline constexpr int kMaxArguments = 8;
+
+// The text being expanded while one macro is applied to it: the part before
+// the search position is final and stands at the front of the buffer, the
+// part from the search position on stands at its back, with a gap between
+// them that takes the expansions. So one macro's pass over a text costs time
+// in proportion to the text, however many uses it replaces.
+struct ExpansionGap {
+  std::string* text = nullptr;
+  size_t outEnd = 0;     // the final part is (*text)[0, outEnd)
+  size_t pendBegin = 0;  // the rest is (*text)[pendBegin, size)
+
+  std::string_view pending() const { return {text->data() + pendBegin, text->size() - pendBegin}; }
+  std::string assembled() const;
 };
+
+// The arguments of the current macro use, and the storage that expansion
+// keeps from line to line.
+struct MacroArguments {
+  std::array<std::string, kMaxArguments + 1> slots;  // slot 0 is not used
+  int count = 0;
+  bool argumentsPending = false;
+  size_t afterName = 0;           // where, in useText, the use's name ends
+  size_t argumentListLength = 0;  // blanks, brackets and text of the list read
+  std::string_view useText;       // the text from the search position on
+
+  std::string expansion;            // the expansion of the current use
+  std::vector<MacroId> candidates;  // a heap of the names still to apply
+  std::vector<uint32_t> seen;       // per entry: the stamp of the last line it was met in
+  uint32_t stamp = 0;
+  ExpansionGap gap;
+  bool gapActive = false;
+  bool cutReported = false;
+};
+
+// Replaces every use of every macro in text from position from on, in
+// ascending order of the names, each macro over the whole of that text.
+void expandMacros(Session& s, std::string& text, size_t from = 0);
+
+// Sets result to text with the use of name at position replaced by body.
+void substituteUse(Session& s, std::string& result, std::string_view text, size_t position,
+                   std::string_view name, std::string_view body);
+
+// Appends the expansion of body, its parameter references replaced, to out.
+void substituteParameters(Session& s, std::string& out, std::string_view body);
+
+// Appends argument n of the current use to out, or reports its absence.
+void parameterText(Session& s, int n, std::string& out);
+
+void parseArguments(Session& s);
+void freeArguments(Session& s);
 
 }  // namespace vantorell

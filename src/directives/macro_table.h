@@ -1,22 +1,110 @@
-// The macro table: an unbalanced binary search tree of names and bodies.
+// The macro table: an unbalanced binary search tree of names and bodies,
+// with an index of the names by their first bytes for the expansion.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vantorell {
 
+using MacroId = int32_t;
+inline constexpr MacroId kNoMacro = -1;
+
+// One node of the tree. The links are positions in MacroTable::entries, so
+// a chain of any depth is walked, and released, without recursion.
 struct MacroEntry {
   std::string name;
   std::string body;
-  std::unique_ptr<MacroEntry> lower;
-  std::unique_ptr<MacroEntry> higher;
+  MacroId lower = kNoMacro;
+  MacroId higher = kNoMacro;
+};
+
+// A trie of the first kDepth bytes of every non-empty name. For each
+// position of a text it tells which names begin there, without a search for
+// every name.
+class MacroIndex {
+ public:
+  static constexpr size_t kDepth = 16;
+
+  void add(const std::vector<MacroEntry>& entries, MacroId id);
+
+  // Calls found(id) for every name that occurs in text at position at.
+  template <typename Found>
+  void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
+               Found&& found) const;
+
+  bool empty() const { return nodes_.empty(); }
+
+ private:
+  struct Node {
+    uint32_t firstChild = 0;
+    uint32_t nextSibling = 0;
+    MacroId exact = kNoMacro;  // the name that ends at this node
+    int32_t longer = -1;       // names longer than kDepth, in longNames_
+    unsigned char byte = 0;
+  };
+
+  uint32_t child(uint32_t node, unsigned char byte) const;
+  uint32_t addChild(uint32_t node, unsigned char byte);
+
+  // Node 0 is the root; no node links back to it, so 0 also means none.
+  std::vector<Node> nodes_;
+  uint32_t rootChildren_[256] = {};
+  std::vector<std::vector<MacroId>> longNames_;
 };
 
 struct MacroTable {
-  std::unique_ptr<MacroEntry> root;
+  std::vector<MacroEntry> entries;  // entries[0] is the root
   bool macrosDefined = false;
   bool macroFound = false;
+  MacroIndex index;
+  // The names in order, so that a search ends where the walk down the tree
+  // would without walking it: a chain of ascending names is as deep as it
+  // is long.
+  std::map<std::string, MacroId, std::less<>> sorted;
 };
+
+// The entry named name (macroFound set), or the one under which the name
+// belongs (macroFound cleared). Only called when macrosDefined is set.
+MacroId findMacro(MacroTable& table, std::string_view name);
+
+// Enters a macro, or gives an existing one the new body.
+void defineMacro(MacroTable& table, std::string_view name, std::string_view body);
+void insertMacro(MacroTable& table, MacroId parent, std::string_view name, std::string_view body);
+void replaceMacroBody(MacroTable& table, MacroId entry, std::string_view body);
+
+// The entries in ascending order of their names: the in-order walk.
+std::vector<MacroId> macrosInOrder(const MacroTable& table);
+
+// Names compare byte by byte as unsigned values; a prefix compares lower.
+inline int compareNames(std::string_view a, std::string_view b) {
+  return a.compare(b);
+}
+
+template <typename Found>
+void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
+                         Found&& found) const {
+  uint32_t node = rootChildren_[static_cast<unsigned char>(text[at])];
+  size_t depth = 1;
+  while (node != 0) {
+    const Node& n = nodes_[node];
+    if (n.exact != kNoMacro) found(n.exact);
+    if (depth == kDepth) {
+      if (n.longer >= 0) {
+        std::string_view rest = text.substr(at);
+        for (MacroId id : longNames_[static_cast<size_t>(n.longer)]) {
+          if (rest.starts_with(entries[static_cast<size_t>(id)].name)) found(id);
+        }
+      }
+      return;
+    }
+    if (at + depth >= text.size()) return;
+    node = child(node, static_cast<unsigned char>(text[at + depth]));
+    ++depth;
+  }
+}
 
 }  // namespace vantorell

@@ -1,0 +1,39 @@
+// How the directive handlers take their arguments apart.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "driver/text.h"
+
+namespace vantorell {
+
+// Turns the caret escapes of the argument into control characters, inside the line.
+inline void translateArgument(std::string& line, size_t argument) {
+  if (line.find('^', argument) == std::string::npos) return;
+  std::string text = line.substr(argument);
+  translateCarets(text);
+  line.replace(argument, std::string::npos, text);
+}
+
+// The text without its last character when that is a line end.
+inline std::string_view withoutLineEnd(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
+}
+
+// Splits text at its first ",,": before is what precedes it and the result
+// is what follows it. Without one, before is empty and the result starts at
+// the third character (or at the end of a shorter text).
+inline std::string_view splitAtSeparator(std::string_view text, std::string_view& before) {
+  long separator = findText(text, ",,");
+  if (separator < 0) {
+    before = {};
+    return text.substr(std::min<size_t>(2, text.size()));
+  }
+  before = text.substr(0, static_cast<size_t>(separator));
+  return text.substr(static_cast<size_t>(separator) + 2);
+}
+
+}  // namespace vantorell

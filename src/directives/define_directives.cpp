@@ -1,0 +1,114 @@
+#include "directives/define_directives.h"
+
+#include <array>
+#include <string_view>
+
+#include "builtins/numeric.h"
+#include "directives/argument_text.h"
+#include "directives/expansion.h"
+#include "directives/macro_table.h"
+#include "driver/session.h"
+#include "driver/text.h"
+
+namespace vantorell {
+
+namespace {
+
+constexpr size_t kDefaultAnswerLength = 49;
+constexpr int kMaxChoices = 6;
+constexpr std::string_view kAnswerMark = "$I";
+
+// Reads one answer line from standard input, without its line end; empty at
+// the end of the input. Of a line longer than an expanded line may be, the
+// rest is read and dropped, so it does not become the next answer.
+void readAnswer(Session& s, std::string& answer) {
+  TextReader& input = s.platform.consoleInput();
+  answer.clear();
+  if (!input.readLine(answer, kMaxExpandedLine)) return;
+  if (answer.ends_with('\n')) {
+    answer.pop_back();
+    return;
+  }
+  std::string dropped;
+  while (input.readLine(dropped, kMaxExpandedLine) && !dropped.ends_with('\n')) {
+  }
+}
+
+}  // namespace
+
+void defineDirective(Session& s, std::string& line, size_t argument) {
+  translateArgument(line, argument);
+  std::string_view name;
+  std::string_view body = splitAtSeparator(std::string_view(line).substr(argument), name);
+  body = body.substr(0, body.find('\n'));
+  defineMacro(s.program.macros, name, body);
+}
+
+void defaultDirective(Session& s, std::string& line, size_t argument) {
+  std::string_view text = withoutLineEnd(std::string_view(line).substr(argument));
+  s.program.directives.defaultAnswer.assign(text.substr(0, kDefaultAnswerLength));
+}
+
+void inputDirective(Session& s, std::string& line, size_t argument) {
+  translateArgument(line, argument);
+  s.program.moreInput = true;
+  s.program.consoleUsed = true;
+  std::string_view text = std::string_view(line).substr(argument);
+  std::string_view name;
+  std::string_view rest = text;
+  long separator = findText(text, ",,");
+  if (separator >= 0) {
+    name = text.substr(0, static_cast<size_t>(separator));
+    rest = text.substr(static_cast<size_t>(separator) + 2);
+  }
+  std::string_view prompt = withoutLineEnd(rest);
+  std::string_view answerTemplate = "$I\n";
+  separator = findText(rest, ",,");
+  if (separator >= 0) {
+    prompt = rest.substr(0, static_cast<size_t>(separator));
+    answerTemplate = rest.substr(static_cast<size_t>(separator) + 2);
+  }
+  TextWriter& console = s.platform.console();
+  console.write(prompt);
+  console.write(" --> ");
+
+  std::string answer;
+  readAnswer(s, answer);
+  if (answer.empty()) answer = s.program.directives.defaultAnswer;
+  if (s.program.macros.macrosDefined) expandMacros(s, answer);
+  if (s.platform.consoleInput().atEnd()) s.program.moreInput = false;
+
+  // The answer takes the place of the first "$I"; a template without one
+  // is the value as it stands.
+  std::string value;
+  long mark = findText(answerTemplate, kAnswerMark);
+  if (mark >= 0) {
+    value.assign(answerTemplate.substr(0, static_cast<size_t>(mark)));
+    value.append(answer);
+    value.append(answerTemplate.substr(static_cast<size_t>(mark) + kAnswerMark.size()));
+  } else {
+    value.assign(answerTemplate);
+  }
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  defineMacro(s.program.macros, name, value);
+}
+
+void randomDirective(Session& s, std::string& line, size_t argument) {
+  translateArgument(line, argument);
+  std::string_view name;
+  std::string_view rest = splitAtSeparator(std::string_view(line).substr(argument), name);
+  // The choices are the texts that a ",," closes; only when there is none
+  // does the text after the last one count.
+  std::array<std::string_view, kMaxChoices + 1> choices;
+  int closed = 0;
+  for (long at; closed < kMaxChoices && (at = findText(rest, ",,")) >= 0;) {
+    choices[static_cast<size_t>(closed++)] = rest.substr(0, static_cast<size_t>(at));
+    rest = rest.substr(static_cast<size_t>(at) + 2);
+  }
+  if (closed < kMaxChoices) choices[static_cast<size_t>(closed)] = withoutLineEnd(rest);
+  auto index = static_cast<int>(closed * nextRandom(s));
+  if (closed > 0 && index >= closed) index = closed - 1;
+  defineMacro(s.program.macros, name, choices[static_cast<size_t>(index)]);
+}
+
+}  // namespace vantorell

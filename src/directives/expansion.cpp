@@ -1,0 +1,326 @@
+#include "directives/expansion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/messages.h"
+#include "driver/session.h"
+#include "driver/text.h"
+
+namespace vantorell {
+
+namespace {
+
+MacroArguments& argumentsOf(Session& s) {
+  return s.program.macroArguments;
+}
+
+// A report shows the line being processed. While that line is the text under
+// expansion it is split around the gap, so the report is shown with the
+// line as it stands.
+void reportMacroError(Session& s, std::string_view message) {
+  MacroArguments& a = argumentsOf(s);
+  if (!a.gapActive || a.gap.text != &s.line.lineBuffer) {
+    reportError(s, ErrorCategory::Macro, message);
+    return;
+  }
+  std::string shown = a.gap.assembled();
+  s.line.lineBuffer.swap(shown);
+  reportError(s, ErrorCategory::Macro, message);
+  s.line.lineBuffer.swap(shown);
+}
+
+void noteCut(Session& s) {
+  MacroArguments& a = argumentsOf(s);
+  if (a.cutReported) return;
+  a.cutReported = true;
+  reportMacroError(s, msg::kExpansionCut);
+}
+
+// Appends text to an expansion, as far as the bound on a line allows.
+void appendBounded(Session& s, std::string& out, std::string_view text) {
+  if (out.size() + text.size() <= kMaxExpandedLine) {
+    out.append(text);
+    return;
+  }
+  if (out.size() < kMaxExpandedLine) out.append(text.substr(0, kMaxExpandedLine - out.size()));
+  noteCut(s);
+}
+
+// Cuts text to the bound, keeping its line end.
+void cutToBound(Session& s, std::string& text) {
+  bool lineEnd = text.back() == '\n';
+  text.resize(kMaxExpandedLine - (lineEnd ? 1 : 0));
+  if (lineEnd) text.push_back('\n');
+  noteCut(s);
+}
+
+// Builds the expansion of the use of name at position in text into the
+// arguments' expansion buffer and returns how many characters of text, from
+// position on, it takes the place of.
+size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
+                 std::string_view body) {
+  MacroArguments& a = argumentsOf(s);
+  a.argumentListLength = 0;
+  a.argumentsPending = true;
+  a.afterName = position + name.size();
+  a.useText = text;
+  std::string& expansion = a.expansion;
+  expansion.clear();
+  substituteParameters(s, expansion, body);
+  a.useText = {};
+  if (!s.program.directives.overtypeMode) return name.size() + a.argumentListLength;
+  // Overtype: a short expansion is filled out to the name's length, and the
+  // expansion writes over the name and what follows it, the line end too.
+  if (expansion.size() < name.size()) expansion.append(name.size() - expansion.size(), ' ');
+  return std::min(expansion.size(), text.size() - position);
+}
+
+// The gap's operations. Moving text from the rest to the final part, and
+// dropping it, shift no other character.
+void moveToOut(ExpansionGap& g, size_t n) {
+  char* data = g.text->data();
+  std::memmove(data + g.outEnd, data + g.pendBegin, n);
+  g.outEnd += n;
+  g.pendBegin += n;
+}
+
+void reserveGap(ExpansionGap& g, size_t n) {
+  if (g.pendBegin - g.outEnd >= n) return;
+  std::string& text = *g.text;
+  size_t pendLength = text.size() - g.pendBegin;
+  size_t size = std::max(text.size() * 2, g.outEnd + n + pendLength + 64);
+  text.resize(size);
+  std::memmove(text.data() + size - pendLength, text.data() + g.pendBegin, pendLength);
+  g.pendBegin = size - pendLength;
+}
+
+void putOut(ExpansionGap& g, std::string_view part) {
+  std::memcpy(g.text->data() + g.outEnd, part.data(), part.size());
+  g.outEnd += part.size();
+}
+
+void putPending(ExpansionGap& g, std::string_view part) {
+  g.pendBegin -= part.size();
+  std::memcpy(g.text->data() + g.pendBegin, part.data(), part.size());
+}
+
+void closeGap(ExpansionGap& g) {
+  std::string& text = *g.text;
+  size_t pendLength = text.size() - g.pendBegin;
+  std::memmove(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
+  text.resize(g.outEnd + pendLength);
+}
+
+// After a use is replaced: cuts what would reach beyond the bound on a line,
+// from the end of the rest and then of the expansion, keeping the line end.
+void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd) {
+  std::string& text = *g.text;
+  size_t restLength = text.size() - g.pendBegin;
+  size_t total = g.outEnd + restLength + expansion.size();
+  if (total <= kMaxExpandedLine) return;
+  size_t excess = total - (kMaxExpandedLine - (lineEnd ? 1 : 0));
+  size_t fromRest = std::min(excess, restLength);
+  text.resize(text.size() - fromRest);
+  excess -= fromRest;
+  expansion.resize(expansion.size() - std::min(excess, expansion.size()));
+  if (lineEnd) (fromRest < restLength ? text : expansion).push_back('\n');
+}
+
+// Applies one macro to text from position from on: each use found from the
+// search position is replaced, and the search resumes after as many
+// characters as the stored body has. True when some use was replaced.
+bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro) {
+  long found = findTextFrom(text, macro.name, from);
+  if (found < 0) return false;
+  MacroArguments& a = argumentsOf(s);
+  ExpansionGap& g = a.gap;
+  g = ExpansionGap{&text, from, from};
+  a.gapActive = true;
+  std::string& expansion = a.expansion;
+  const size_t bodyLength = macro.body.size();
+  auto at = static_cast<size_t>(found) - from;
+  for (;;) {
+    bool lineEnd = text.back() == '\n';
+    size_t pendLength = text.size() - g.pendBegin;
+    size_t replaced = expandUse(s, g.pending(), at, macro.name, macro.body);
+    // A cut is reported with the line as it stood before the replacement.
+    bool cut = g.outEnd + pendLength - replaced + expansion.size() > kMaxExpandedLine;
+    if (cut) noteCut(s);
+    moveToOut(g, at);
+    g.pendBegin += replaced;
+    if (cut) boundReplacement(g, expansion, lineEnd);
+    reserveGap(g, expansion.size());
+    std::string_view placed = expansion;
+    if (bodyLength <= placed.size()) {
+      putOut(g, placed.substr(0, bodyLength));
+      putPending(g, placed.substr(bodyLength));
+    } else {
+      putOut(g, placed);
+      size_t skip = bodyLength - placed.size();
+      size_t left = text.size() - g.pendBegin;
+      if (skip >= left) {
+        moveToOut(g, left);
+        break;
+      }
+      moveToOut(g, skip);
+    }
+    long next = findText(g.pending(), macro.name);
+    if (next < 0) break;
+    at = static_cast<size_t>(next);
+  }
+  closeGap(g);
+  a.gapActive = false;
+  return true;
+}
+
+// Orders the heap of macros still to apply so that the lowest name comes first.
+struct NameAbove {
+  const std::vector<MacroEntry>& entries;
+  bool operator()(MacroId x, MacroId y) const {
+    return compareNames(entries[static_cast<size_t>(x)].name,
+                        entries[static_cast<size_t>(y)].name) > 0;
+  }
+};
+
+void newStamp(MacroArguments& a, size_t entries) {
+  if (a.seen.size() < entries) a.seen.resize(entries, 0);
+  if (++a.stamp == 0) {
+    std::fill(a.seen.begin(), a.seen.end(), 0);
+    a.stamp = 1;
+  }
+}
+
+// Puts on the heap every macro whose name occurs in text from position from
+// on, has not been met in this expansion yet and compares higher than the
+// one applied last. The names that compare lower have had their turn.
+void findCandidates(Session& s, const std::string& text, size_t from, MacroId last) {
+  const MacroTable& table = s.program.macros;
+  const std::vector<MacroEntry>& entries = table.entries;
+  MacroArguments& a = argumentsOf(s);
+  NameAbove higherFirst{entries};
+  auto consider = [&](MacroId id) {
+    uint32_t& seen = a.seen[static_cast<size_t>(id)];
+    if (seen == a.stamp) return;
+    seen = a.stamp;
+    if (last != kNoMacro && !higherFirst(id, last)) return;
+    a.candidates.push_back(id);
+    std::push_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
+  };
+  for (size_t at = from; at < text.size(); ++at) table.index.namesAt(entries, text, at, consider);
+}
+
+}  // namespace
+
+std::string ExpansionGap::assembled() const {
+  std::string whole(*text, 0, outEnd);
+  whole.append(pending());
+  return whole;
+}
+
+void expandMacros(Session& s, std::string& text, size_t from) {
+  const MacroTable& table = s.program.macros;
+  if (table.entries.empty()) return;
+  MacroArguments& a = argumentsOf(s);
+  a.cutReported = false;
+  if (text.size() > kMaxExpandedLine) cutToBound(s, text);
+  newStamp(a, table.entries.size());
+  a.candidates.clear();
+  const std::vector<MacroEntry>& entries = table.entries;
+  NameAbove higherFirst{entries};
+  // Only the macros whose names occur in the text can change it; they are
+  // applied in the order of the in-order walk. A replacement can bring in
+  // names that compare higher, so the text is searched again after each.
+  findCandidates(s, text, from, kNoMacro);
+  while (!a.candidates.empty()) {
+    std::pop_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
+    MacroId next = a.candidates.back();
+    a.candidates.pop_back();
+    if (applyMacro(s, text, from, entries[static_cast<size_t>(next)])) {
+      findCandidates(s, text, from, next);
+    }
+  }
+}
+
+void substituteUse(Session& s, std::string& result, std::string_view text, size_t position,
+                   std::string_view name, std::string_view body) {
+  size_t replaced = expandUse(s, text, position, name, body);
+  result.assign(text.substr(0, position));
+  result.append(argumentsOf(s).expansion);
+  result.append(text.substr(position + replaced));
+}
+
+void substituteParameters(Session& s, std::string& out, std::string_view body) {
+  size_t at = 0;
+  while (at < body.size()) {
+    size_t dollar = body.find('$', at);
+    if (dollar == std::string_view::npos) dollar = body.size();
+    appendBounded(s, out, body.substr(at, dollar - at));
+    if (dollar == body.size()) return;
+    if (dollar + 1 == body.size()) {
+      reportMacroError(s, msg::kInvalidParameter);
+      return;
+    }
+    char reference = body[dollar + 1];
+    if (reference >= '1' && reference <= '8') {
+      parameterText(s, reference - '0', out);
+    } else if (reference == '$') {
+      appendBounded(s, out, "$");
+    } else {
+      reportMacroError(s, msg::kInvalidParameter);
+    }
+    at = dollar + 2;
+  }
+}
+
+void parameterText(Session& s, int n, std::string& out) {
+  MacroArguments& a = argumentsOf(s);
+  if (a.argumentsPending) parseArguments(s);
+  if (n <= a.count) {
+    appendBounded(s, out, a.slots[static_cast<size_t>(n)]);
+  } else {
+    reportMacroError(s, msg::kNoParameter);
+  }
+}
+
+void parseArguments(Session& s) {
+  MacroArguments& a = argumentsOf(s);
+  freeArguments(s);
+  a.argumentsPending = false;
+  std::string_view text = a.useText;
+  size_t open = a.afterName;
+  while (open < text.size() && (text[open] == ' ' || text[open] == '\t')) ++open;
+  if (open >= text.size() || text[open] != '[') return;
+  size_t close = text.find(']', open + 1);
+  std::string_view list;
+  size_t closing = 1;
+  if (close != std::string_view::npos) {
+    list = text.substr(open + 1, close - open - 1);
+  } else {
+    // Without a closing bracket the list is empty, and the one character
+    // after the opening bracket is taken in its place, if there is one.
+    closing = std::min<size_t>(1, text.size() - open - 1);
+  }
+  a.argumentListLength = (open - a.afterName) + 1 + list.size() + closing;
+  int n = 1;
+  size_t start = 0;
+  for (;;) {
+    size_t separator = list.find(",,", start);
+    if (n <= kMaxArguments) {
+      a.slots[static_cast<size_t>(n)].assign(list.substr(start, separator - start));
+    }
+    if (separator == std::string_view::npos) break;
+    start = separator + 2;
+    ++n;
+  }
+  a.count = std::min(n, kMaxArguments);
+}
+
+void freeArguments(Session& s) {
+  MacroArguments& a = argumentsOf(s);
+  a.argumentListLength = 0;
+  for (int n = a.count; n >= 1; --n) a.slots[static_cast<size_t>(n)].clear();
+  a.count = 0;
+}
+
+}  // namespace vantorell

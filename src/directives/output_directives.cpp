@@ -1,0 +1,139 @@
+#include "directives/output_directives.h"
+
+#include <string_view>
+
+#include "directives/argument_text.h"
+#include "directives/dispatch.h"
+#include "driver/files.h"
+#include "driver/messages.h"
+#include "driver/passes.h"
+#include "driver/session.h"
+#include "driver/text.h"
+
+namespace vantorell {
+
+namespace {
+
+constexpr int kMaxRepeats = 100;
+// The longest piece of an included line that one read takes.
+constexpr size_t kIncludeLineRead = 399;
+
+// Counts the #include and #repeat directives being obeyed, also when a
+// fatal report unwinds them.
+class NestingLevel {
+ public:
+  explicit NestingLevel(Session& s) : nesting_(s.program.directives.nesting) { ++nesting_; }
+  ~NestingLevel() { --nesting_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  int& nesting_;
+};
+
+bool tooDeep(Session& s) {
+  return s.program.directives.nesting >= kMaxDirectiveNesting;
+}
+
+// A line that #include or #repeat produces goes into the work file at once
+// and counts as a line of it.
+void dispatchProduced(Session& s, std::string& line, std::string& produced) {
+  if (dispatchLine(s, line, produced) == 0) return;
+  writeLine(s, produced);
+  ++s.pass.lineNumber;
+}
+
+bool isSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The decimal number at the start of text, as a repetition count: above
+// kMaxRepeats it is kMaxRepeats, below 1 it is 0. Numbers of any size are
+// taken this way.
+int repetitionCount(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && isSpace(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  int count = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    count = std::min(count * 10 + (text[at] - '0'), kMaxRepeats);
+  }
+  return negative ? 0 : count;
+}
+
+bool definesMacros(std::string_view text) {
+  return findText(text, "#define") >= 0 || findText(text, "#input") >= 0 ||
+         findText(text, "#random") >= 0;
+}
+
+}  // namespace
+
+void repeatDirective(Session& s, std::string& line, size_t argument) {
+  if (tooDeep(s)) {
+    reportError(s, ErrorCategory::Macro, msg::kRepeatTooDeep);
+    return;
+  }
+  NestingLevel level(s);
+  std::string_view before;
+  std::string countPart(splitAtSeparator(std::string_view(line).substr(argument), before));
+  std::string text(before);
+  // Macros in the count are expanded once more, and a directive in it is obeyed.
+  std::string count;
+  dispatchLine(s, countPart, count);
+  text.push_back('\n');
+  int repeats = repetitionCount(count);
+  if (definesMacros(text)) return;
+  std::string produced;
+  for (int i = 0; i < repeats; ++i) dispatchProduced(s, text, produced);
+}
+
+void includeDirective(Session& s, std::string& line, size_t argument) {
+  std::string_view name = withoutLineEnd(std::string_view(line).substr(argument));
+  InputFile file;
+  if (!tooDeep(s)) file = openNamedInput(s, name);
+  if (!file) {
+    reportError(s, ErrorCategory::Macro, msg::kIncludeNotFound);
+    return;
+  }
+  NestingLevel level(s);
+  std::string piece;
+  std::string produced;
+  while (file.readLine(piece, kIncludeLineRead)) dispatchProduced(s, piece, produced);
+  file.close();
+}
+
+void announceDirective(Session& s, std::string& line, size_t argument) {
+  s.program.consoleUsed = true;
+  translateArgument(line, argument);
+  std::string_view message = std::string_view(line).substr(argument);
+  std::string shown;
+  for (size_t at = 0; at < message.size();) {
+    char c = message[at++];
+    if (c != '\\') {
+      shown.push_back(c);
+      continue;
+    }
+    if (at == message.size()) {  // a backslash that ends the message
+      shown.push_back('\0');
+      break;
+    }
+    char next = message[at];
+    if (next < '0' || next > '9') {
+      shown.push_back(next == '\\' ? '\\' : '\0');
+      ++at;
+      continue;
+    }
+    // All the digits form one number; the character that ends them is
+    // consumed with them.
+    unsigned code = 0;
+    for (; at < message.size() && message[at] >= '0' && message[at] <= '9'; ++at) {
+      code = (code * 10 + static_cast<unsigned>(message[at] - '0')) % 256;
+    }
+    shown.push_back(static_cast<char>(code));
+    ++at;
+  }
+  s.platform.console().write(shown);
+}
+
+}  // namespace vantorell
