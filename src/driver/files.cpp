@@ -15,22 +15,38 @@ class CopyingSink : public ByteSink {
  public:
   CopyingSink(std::unique_ptr<ByteSink> inner, FileCopy& copy, size_t limit)
       : inner_(std::move(inner)), copy_(copy), limit_(limit) {
-    copy_.text.clear();
-    copy_.whole = true;
+    copy_.start();
   }
   bool write(const char* data, size_t n) override {
-    if (copy_.whole && copy_.text.size() + n <= limit_) {
-      copy_.text.append(data, n);
-    } else if (copy_.whole) {
-      copy_.whole = false;
-      std::string().swap(copy_.text);
-    }
+    copy_.add(data, n, limit_);
     return inner_->write(data, n);
   }
   bool finish() override { return inner_->finish(); }
+  bool rewind() override {
+    copy_.start();
+    return inner_->rewind();
+  }
 
  private:
   std::unique_ptr<ByteSink> inner_;
+  FileCopy& copy_;
+  size_t limit_;
+};
+
+class CopyingSource : public ByteSource {
+ public:
+  CopyingSource(std::unique_ptr<ByteSource> inner, FileCopy& copy, size_t limit)
+      : inner_(std::move(inner)), copy_(copy), limit_(limit) {
+    copy_.start();
+  }
+  size_t read(char* buffer, size_t n) override {
+    size_t count = inner_->read(buffer, n);
+    copy_.add(buffer, count, limit_);
+    return count;
+  }
+
+ private:
+  std::unique_ptr<ByteSource> inner_;
   FileCopy& copy_;
   size_t limit_;
 };
@@ -78,7 +94,7 @@ std::string mapDeviceName(std::string_view name) {
   return std::string(mapped);
 }
 
-InputFile openNamedInput(Session& s, std::string_view name) {
+InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
   std::string mapped = mapDeviceName(name);
   Platform& os = s.platform;
   if (mapped == "CON") return InputFile(os.consoleInput());
@@ -89,6 +105,8 @@ InputFile openNamedInput(Session& s, std::string_view name) {
     source = os.openFileForReading(mapped);
   }
   if (!source) return {};
+  if (copy != nullptr)
+    source = std::make_unique<CopyingSource>(std::move(source), *copy, copyLimit);
   return InputFile(std::make_unique<TextReader>(std::move(source)));
 }
 
@@ -108,6 +126,12 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
     sink = os.openSerialForWriting();
   } else {
     sink = os.openFileForWriting(mapped, mode == OpenMode::Append);
+    // A template that the run itself writes to must be read afresh every time.
+    TemplateCache& cache = s.program.kept.templateCache;
+    if (sink && !cache.identity.empty() && os.fileIdentity(mapped) == cache.identity) {
+      cache.writtenTo = true;
+      cache.copy = FileCopy{};
+    }
   }
   if (!sink) return {};
   if (copy != nullptr) sink = std::make_unique<CopyingSink>(std::move(sink), *copy, copyLimit);

@@ -14,6 +14,26 @@ struct Session;
 
 enum class OpenMode { Read, Write, Append };
 
+// What was read from or written to a file, kept while it stays small.
+struct FileCopy {
+  std::string text;
+  bool whole = false;  // text holds everything since the file was opened or emptied
+
+  void start() {
+    text.clear();
+    whole = true;
+  }
+  void add(const char* data, size_t n, size_t limit) {
+    if (!whole) return;
+    if (text.size() + n <= limit) {
+      text.append(data, n);
+    } else {
+      whole = false;
+      std::string().swap(text);
+    }
+  }
+};
+
 // An open input: owned, or borrowed from the console (never closed).
 class InputFile {
  public:
@@ -46,6 +66,7 @@ class OutputFile {
   explicit operator bool() const { return writer_ != nullptr; }
   void write(std::string_view text) { writer_->write(text); }
   bool flush() { return writer_->flush(); }
+  bool rewind() { return writer_->rewind(); }
   bool failed() const { return writer_->failed(); }
   // Closes an owned output and flushes a borrowed one; false if a write failed.
   bool close();
@@ -58,13 +79,10 @@ class OutputFile {
 // Maps the DOS device spellings ("CON:", "lst:", ...) to the device names.
 std::string mapDeviceName(std::string_view name);
 
-InputFile openNamedInput(Session& s, std::string_view name);
-// What was written to a file, kept while it stays small.
-struct FileCopy {
-  std::string text;
-  bool whole = false;  // text holds everything written since the file was opened
-};
-
+// With copy given, what is read is also kept there while it stays within
+// copyLimit bytes.
+InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
+                         size_t copyLimit = 0);
 // With copy given, what is written is also kept there while it stays within
 // copyLimit bytes.
 OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,

@@ -24,7 +24,8 @@ class StringSource : public ByteSource {
 
 class StringSink : public ByteSink {
  public:
-  StringSink(std::string& target, long long* space) : target_(target), space_(space) {}
+  StringSink(std::string& target, long long* space, bool isFile = false)
+      : target_(target), space_(space), isFile_(isFile) {}
   bool write(const char* data, size_t n) override {
     if (space_ != nullptr && *space_ >= 0) {
       size_t room = static_cast<size_t>(*space_);
@@ -36,10 +37,15 @@ class StringSink : public ByteSink {
     target_.append(data, n);
     return true;
   }
+  bool rewind() override {
+    if (isFile_) target_.clear();
+    return isFile_;
+  }
 
  private:
   std::string& target_;
   long long* space_;
+  bool isFile_;
 };
 
 }  // namespace
@@ -63,7 +69,7 @@ std::unique_ptr<ByteSink> MemoryPlatform::openFileForWriting(const std::string& 
   if (unwritable.count(name) != 0) return nullptr;
   std::string& file = files[name];
   if (!append) file.clear();
-  return std::make_unique<StringSink>(file, &diskSpace);
+  return std::make_unique<StringSink>(file, &diskSpace, true);
 }
 
 std::unique_ptr<ByteSink> MemoryPlatform::openPrinter() {

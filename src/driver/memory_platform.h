@@ -37,6 +37,9 @@ class MemoryPlatform : public Platform {
   TextReader& consoleInput() override { return consoleInput_; }
   void writeError(std::string_view text) override;
   TimeOfDay timeOfDay() override { return clock; }
+  std::string fileIdentity(const std::string& name) override {
+    return files.count(name) != 0 ? name : "";
+  }
 
  private:
   std::string consoleOut_;

@@ -40,7 +40,8 @@ inline constexpr std::string_view kOpenParenMissing = " ( missing ";
 inline constexpr std::string_view kIncludeNotFound = "#include file not found";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter number";
 inline constexpr std::string_view kNoParameter = "No parameter given";
-inline constexpr std::string_view kExpansionCut = "Expanded line too long, cut to 1048576 characters";
+inline constexpr std::string_view kExpansionCut =
+    "Expanded line too long, cut to 1048576 characters";
 inline constexpr std::string_view kRepeatTooDeep = "#repeat nested too deeply";
 
 // Console texts.

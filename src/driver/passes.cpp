@@ -18,7 +18,7 @@ namespace vantorell {
 namespace {
 
 constexpr int kMaxPassTwoRuns = 5;
-constexpr size_t kWorkFileCopyLimit = 1 << 20;
+constexpr size_t kKeptCopyLimit = 1 << 20;
 
 // Output that cannot be written must not pass for a finished document.
 [[noreturn]] void reportWriteFailure(Session& s) {
@@ -89,27 +89,47 @@ void passPlainLines(Session& s) {
   reader.consume(plain.size());
 }
 
+// A -M series reads, writes and reopens the same files for every document,
+// so what can be is kept from one pass and document run to the next, with
+// the files ending up as they would with a reopening every pass:
+// - the template as the first run read it, unless the run writes to it;
+// - the work file, open, emptied by every pass 1, with a copy in memory
+//   while it is small, which passes 2 and 3 read instead of the file;
+// - the document output, open, flushed at the end of every pass (a printer
+//   so gets one job).
+InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
+  KeptFiles& kept = s.program.kept;
+  if (!readsTemplate) {
+    if (name == s.program.names.workFileName && kept.workFileCopy.whole) {
+      return openTextInput(kept.workFileCopy.text);
+    }
+    return openNamedInput(s, name);
+  }
+  TemplateCache& cache = kept.templateCache;
+  if (cache.copy.whole && !cache.writtenTo) return openTextInput(cache.copy.text);
+  cache.identity = cache.writtenTo ? "" : s.platform.fileIdentity(mapDeviceName(name));
+  if (cache.identity.empty()) return openNamedInput(s, name);
+  return openNamedInput(s, name, &cache.copy, kKeptCopyLimit);
+}
+
+OutputFile& openWorkFile(Session& s, std::string_view name) {
+  KeptFiles& kept = s.program.kept;
+  if (kept.workFile && kept.workFile.rewind()) return kept.workFile;
+  kept.workFile.close();
+  kept.workFile = openNamedOutput(s, name, OpenMode::Write, &kept.workFileCopy, kKeptCopyLimit);
+  return kept.workFile;
+}
+
 }  // namespace
 
-// Pass 1 writes the work file and keeps a copy of it while it is small, so
-// that passes 2 and 3 need not read it back. The document output is opened
-// once and kept open for every later pass and document run, flushed at the
-// end of each pass: the files end up the same as with a reopening per pass,
-// and a printer gets one job.
 void openPassFiles(Session& s, std::string_view inputName, std::string_view outputName,
                    OpenMode outputMode) {
   KeptFiles& kept = s.program.kept;
   bool toWorkFile = outputMode == OpenMode::Write;  // only pass 1 empties its output
-  if (!toWorkFile && inputName == s.program.names.workFileName && kept.workFile.whole) {
-    s.pass.input = openTextInput(kept.workFile.text);
-  } else {
-    s.pass.input = openNamedInput(s, inputName);
-  }
+  s.pass.input = openPassInput(s, inputName, toWorkFile);
   if (!s.pass.input) reportFatal(s, msg::kCannotOpenInput);
   if (toWorkFile) {
-    s.pass.workFile =
-        openNamedOutput(s, outputName, outputMode, &kept.workFile, kWorkFileCopyLimit);
-    s.pass.output = &s.pass.workFile;
+    s.pass.output = &openWorkFile(s, outputName);
   } else {
     if (!kept.document) kept.document = openNamedOutput(s, outputName, outputMode);
     s.pass.output = &kept.document;
@@ -119,13 +139,13 @@ void openPassFiles(Session& s, std::string_view inputName, std::string_view outp
 
 void closePassFiles(Session& s) {
   s.pass.input.close();
-  bool written =
-      s.pass.output == &s.pass.workFile ? s.pass.workFile.close() : s.pass.output->flush();
+  bool written = s.pass.output->flush();
   s.pass.output = nullptr;
   if (!written) reportWriteFailure(s);
 }
 
 void closeKeptFiles(Session& s) {
+  if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
   if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 extern char** environ;
 
@@ -132,6 +134,11 @@ bool TextWriter::flush() {
   return !failed_;
 }
 
+bool TextWriter::rewind() {
+  if (closed_ || !flush()) return false;
+  return sink_->rewind();
+}
+
 bool TextWriter::close() {
   if (closed_) return !failed_;
   flush();
@@ -176,6 +183,9 @@ class FdSink : public ByteSink {
       n -= static_cast<size_t>(done);
     }
     return true;
+  }
+  bool rewind() override {
+    return owned_ && fd_ >= 0 && ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
   }
   bool finish() override {
     if (!owned_ || fd_ < 0) return true;
@@ -292,6 +302,14 @@ class SystemPlatform : public Platform {
   void writeError(std::string_view text) override {
     console_.flush();
     FdSink(2, false).write(text.data(), text.size());
+  }
+
+  std::string fileIdentity(const std::string& name) override {
+    struct stat status {};
+    if (!isPathName(name) || ::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      return "";
+    }
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   }
 
   TimeOfDay timeOfDay() override {

@@ -29,6 +29,9 @@ class ByteSink {
   virtual bool write(const char* data, size_t n) = 0;
   // Finishes the sink (closes the file, waits for the spooler); false on an error.
   virtual bool finish() { return true; }
+  // Empties the file to be written anew, as reopening it to write would;
+  // false when the sink cannot (a device).
+  virtual bool rewind() { return false; }
 };
 
 // Reads text the way DOS text mode does, since templates and answer files
@@ -93,6 +96,8 @@ class TextWriter {
   // Writes count copies of c.
   void repeat(char c, size_t count);
   bool flush();
+  // Flushes and empties the file to be written anew; false when that cannot be done.
+  bool rewind();
   // Flushes and finishes the sink; false if any write failed.
   bool close();
   bool failed() const { return failed_; }
@@ -137,6 +142,10 @@ class Platform {
   virtual void writeError(std::string_view text) = 0;
 
   virtual TimeOfDay timeOfDay() = 0;
+
+  // What tells an ordinary file apart from every other one whatever name
+  // reaches it; empty for a name that reaches no ordinary file.
+  virtual std::string fileIdentity(const std::string& name) = 0;
 };
 
 // The real operating system.

@@ -30,10 +30,19 @@ struct FileNames {
   std::string messageDevice = "CON:";
 };
 
+// The template as the first document run read it, for the runs after it.
+struct TemplateCache {
+  std::string identity;  // of the template file; empty when it is not an ordinary file
+  FileCopy copy;
+  bool writtenTo = false;  // the run writes to the template, so it is read afresh each time
+};
+
 // Files kept open or in memory from one pass and document run to the next.
 struct KeptFiles {
-  OutputFile document;  // the output, opened by the first pass 2
-  FileCopy workFile;    // what the last pass 1 wrote to the work file
+  OutputFile document;    // the output, opened by the first pass 2
+  OutputFile workFile;    // opened by the first pass 1, emptied by every later one
+  FileCopy workFileCopy;  // what the last pass 1 wrote to the work file
+  TemplateCache templateCache;
 };
 
 // Lives for the whole program, across document runs.
@@ -68,8 +77,7 @@ struct PassState {
 struct PassProgress {
   int32_t lineNumber = 0;
   InputFile input;
-  OutputFile workFile;           // the output of pass 1
-  OutputFile* output = nullptr;  // the work file, or the document in passes 2 and 3
+  OutputFile* output = nullptr;  // the work file in pass 1, the document in passes 2 and 3
 };
 
 // Lives for one line (the strings keep their storage from line to line).

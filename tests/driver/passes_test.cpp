@@ -77,3 +77,27 @@ TEST(LineLoop, UnwritableWorkFileIsFatal) {
 
 }  // namespace
 }  // namespace vantorell
+
+namespace vantorell {
+namespace {
+
+// Each document run of a series reads the template afresh when the run
+// itself appends to it, and leaves the work file of the last run.
+TEST(DocumentRuns, TemplateWrittenByTheRunIsReadAfresh) {
+  MemoryPlatform os("a\nb");
+  os.files["in.txt"] = "#input X,,q\nline X\n";
+  ASSERT_EQ(runProgram(os, {"-M", "in.txt", "in.txt"}), 0);
+  EXPECT_EQ(os.files["in.txt"], "#input X,,q\nline X\nline a\nline b\nline a\n");
+  EXPECT_EQ(os.files["TEMP.FIL"], "[[de ]]\nline b\nline a\n");
+}
+
+TEST(DocumentRuns, SeriesLeavesTheLastWorkFile) {
+  MemoryPlatform os("one\ntwo\nthree");
+  os.files["in.txt"] = "#input X,,q\nX\n";
+  ASSERT_EQ(runProgram(os, {"-M", "in.txt", "out.txt"}), 0);
+  EXPECT_EQ(os.files["out.txt"], "one\ntwo\nthree\n");
+  EXPECT_EQ(os.files["TEMP.FIL"], "[[de ]]\nthree\n");
+}
+
+}  // namespace
+}  // namespace vantorell
