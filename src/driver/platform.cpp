@@ -174,18 +174,22 @@ class FdSink : public ByteSink {
   ~FdSink() override { finish(); }
   bool write(const char* data, size_t n) override {
     while (n > 0) {
-      ssize_t done = ::write(fd_, data, n);
+      ssize_t done = offset_ < 0 ? ::write(fd_, data, n) : ::pwrite(fd_, data, n, offset_);
       if (done < 0) {
         if (errno == EINTR) continue;
         return false;
       }
       data += done;
       n -= static_cast<size_t>(done);
+      if (offset_ >= 0) offset_ += done;
     }
     return true;
   }
+  // Writes from the start again with pwrite, which spares moving the file offset.
   bool rewind() override {
-    return owned_ && fd_ >= 0 && ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
+    if (!owned_ || fd_ < 0 || ftruncate(fd_, 0) != 0) return false;
+    offset_ = 0;
+    return true;
   }
   bool finish() override {
     if (!owned_ || fd_ < 0) return true;
@@ -197,6 +201,7 @@ class FdSink : public ByteSink {
  private:
   int fd_;
   bool owned_;
+  off_t offset_ = -1;  // where the next pwrite goes; -1 while plain writes serve
 };
 
 // Standard input; console output is flushed before every read, so a prompt
