@@ -127,10 +127,18 @@ void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd) {
   if (lineEnd) (fromRest < restLength ? text : expansion).push_back('\n');
 }
 
+// Where one macro's pass changed the text: every character it put in, and
+// every place where it took characters out, lies in [begin, end).
+struct Changed {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
 // Applies one macro to text from position from on: each use found from the
 // search position is replaced, and the search resumes after as many
 // characters as the stored body has. True when some use was replaced.
-bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro) {
+bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro,
+                Changed& changed) {
   long found = findTextFrom(text, macro.name, from);
   if (found < 0) return false;
   MacroArguments& a = argumentsOf(s);
@@ -140,6 +148,10 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   std::string& expansion = a.expansion;
   const size_t bodyLength = macro.body.size();
   auto at = static_cast<size_t>(found) - from;
+  changed.begin = static_cast<size_t>(found);
+  size_t newInPending = 0;  // how many characters at the front of the rest were put in
+  bool anyCut = false;
+  auto consumed = [&newInPending](size_t n) { newInPending -= std::min(n, newInPending); };
   for (;;) {
     bool lineEnd = text.back() == '\n';
     size_t pendLength = text.size() - g.pendBegin;
@@ -149,14 +161,21 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
     if (cut) noteCut(s);
     moveToOut(g, at);
     g.pendBegin += replaced;
-    if (cut) boundReplacement(g, expansion, lineEnd);
+    consumed(at + replaced);
+    if (cut) {
+      boundReplacement(g, expansion, lineEnd);
+      anyCut = true;
+    }
     reserveGap(g, expansion.size());
     std::string_view placed = expansion;
     if (bodyLength <= placed.size()) {
       putOut(g, placed.substr(0, bodyLength));
       putPending(g, placed.substr(bodyLength));
+      newInPending += placed.size() - bodyLength;
+      changed.end = g.outEnd + newInPending;
     } else {
       putOut(g, placed);
+      changed.end = g.outEnd + newInPending;
       size_t skip = bodyLength - placed.size();
       size_t left = text.size() - g.pendBegin;
       if (skip >= left) {
@@ -164,6 +183,7 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
         break;
       }
       moveToOut(g, skip);
+      consumed(skip);
     }
     long next = findText(g.pending(), macro.name);
     if (next < 0) break;
@@ -171,6 +191,8 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   }
   closeGap(g);
   a.gapActive = false;
+  // A cut line gained its line end anew at the end.
+  if (anyCut) changed.end = text.size();
   return true;
 }
 
@@ -191,10 +213,10 @@ void newStamp(MacroArguments& a, size_t entries) {
   }
 }
 
-// Puts on the heap every macro whose name occurs in text from position from
-// on, has not been met in this expansion yet and compares higher than the
+// Puts on the heap every macro whose name occurs in text starting in [from,
+// to), has not been met in this expansion yet and compares higher than the
 // one applied last. The names that compare lower have had their turn.
-void findCandidates(Session& s, const std::string& text, size_t from, MacroId last) {
+void findCandidates(Session& s, const std::string& text, size_t from, size_t to, MacroId last) {
   const MacroTable& table = s.program.macros;
   const std::vector<MacroEntry>& entries = table.entries;
   MacroArguments& a = argumentsOf(s);
@@ -207,7 +229,8 @@ void findCandidates(Session& s, const std::string& text, size_t from, MacroId la
     a.candidates.push_back(id);
     std::push_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
   };
-  for (size_t at = from; at < text.size(); ++at) table.index.namesAt(entries, text, at, consider);
+  to = std::min(to, text.size());
+  for (size_t at = from; at < to; ++at) table.index.namesAt(entries, text, at, consider);
 }
 
 }  // namespace
@@ -230,14 +253,18 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   NameAbove higherFirst{entries};
   // Only the macros whose names occur in the text can change it; they are
   // applied in the order of the in-order walk. A replacement can bring in
-  // names that compare higher, so the text is searched again after each.
-  findCandidates(s, text, from, kNoMacro);
+  // names that compare higher, so the changed part of the text, and as much
+  // before it as the longest name reaches, is searched again after each.
+  findCandidates(s, text, from, text.size(), kNoMacro);
   while (!a.candidates.empty()) {
     std::pop_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
     MacroId next = a.candidates.back();
     a.candidates.pop_back();
-    if (applyMacro(s, text, from, entries[static_cast<size_t>(next)])) {
-      findCandidates(s, text, from, next);
+    Changed changed;
+    if (applyMacro(s, text, from, entries[static_cast<size_t>(next)], changed)) {
+      size_t reach = table.longestName - 1;
+      size_t begin = changed.begin - std::min(changed.begin - from, reach);
+      findCandidates(s, text, begin, changed.end, next);
     }
   }
 }

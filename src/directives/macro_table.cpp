@@ -1,5 +1,6 @@
 #include "directives/macro_table.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace vantorell {
@@ -92,6 +93,7 @@ void insertMacro(MacroTable& table, MacroId parent, std::string_view name, std::
     (compareNames(name, above.name) > 0 ? above.higher : above.lower) = id;
   }
   table.index.add(table.entries, id);
+  table.longestName = std::max(table.longestName, name.size());
   table.sorted.emplace(name, id);
 }
 

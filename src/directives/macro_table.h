@@ -61,6 +61,7 @@ struct MacroTable {
   bool macrosDefined = false;
   bool macroFound = false;
   MacroIndex index;
+  size_t longestName = 0;
   // The names in order, so that a search ends where the walk down the tree
   // would without walking it: a chain of ascending names is as deep as it
   // is long.

@@ -46,6 +46,9 @@ TEST(ExpandMacros, ReplacesUsesAsTheRulesSay) {
       {{{"B", "A"}, {"A", "z"}}, false, "B", "A", {}},
       {{{"A", "B"}, {"B", "y"}}, false, "A", "y", {}},
       {{{"X", "XX"}}, false, "X X", "XX XX", {}},
+      // Names that a replacement makes, at either end of what it puts in.
+      {{{"P", "$1"}, {"QR", "!"}}, false, "P[xyQ]R", "xy!", {}},
+      {{{"E", ""}, {"ab", "!"}}, false, "aEb", "!", {}},
       // The search resumes after the stored body's length: the second M
       // stands within six characters of the first use and is skipped.
       {{{"M", "ab$1cd"}}, false, "M MM", "abcd Mabcd", {noParameter, noParameter}},
