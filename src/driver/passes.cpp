@@ -25,18 +25,16 @@ constexpr size_t kKeptCopyLimit = 1 << 20;
   reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
 }
 
-// Where the first line that the line loop must see for itself begins:
-// a line that may hold a field, or in pass 1 a directive or a macro use.
-// Every other line comes through the loop unchanged.
-size_t firstSpecialLine(Session& s, std::string_view text) {
+// Where the first mark that the line loop must see for itself stands: a
+// "[[" that may open a field, or in pass 1 a '#' that may begin a directive
+// (looked for only before the first "[[", so that each byte is looked at
+// once however many lines with fields follow). 0 in pass 1 once macros are
+// defined, since any text may then be a macro use.
+size_t firstSpecialMark(Session& s, std::string_view text) {
   if (s.inPassOne() && s.program.macros.macrosDefined) return 0;
   size_t special = text.find("[[");
-  // Look for a '#' only before the first "[[", so that each byte is looked at
-  // once however many lines with fields follow.
   if (s.inPassOne()) special = std::min(special, text.substr(0, special).find('#'));
-  if (special == std::string_view::npos) return text.size();
-  size_t lineEnd = text.substr(0, special).rfind('\n');
-  return lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  return special;
 }
 
 // How many pieces readLine would make of these complete lines: one per
@@ -70,13 +68,18 @@ size_t countPieces(std::string_view lines) {
 
 // Takes the plain lines at the front of the pass's buffered input a whole
 // buffer at a time: the same stars, line numbers and output as one by one.
+// Called at the start of a line only, and it searches forward from there,
+// so the bytes of a line are looked at a bounded number of times however
+// many pieces the line is read in.
 void passPlainLines(Session& s) {
   TextReader& reader = s.pass.input.reader();
   std::string_view text = reader.buffered();
-  size_t complete = text.rfind('\n');
-  if (complete == std::string_view::npos) return;
-  std::string_view plain = text.substr(0, firstSpecialLine(s, text.substr(0, complete + 1)));
-  if (plain.empty()) return;
+  size_t special = firstSpecialMark(s, text);
+  // The plain lines end where the line holding the mark begins, or with the
+  // last complete line in the buffer.
+  size_t lineEnd = text.substr(0, special).rfind('\n');
+  if (lineEnd == std::string_view::npos) return;
+  std::string_view plain = text.substr(0, lineEnd + 1);
   size_t pieces = countPieces(plain);
   if (!s.inPassTwo()) {
     s.pass.output->write(plain);
@@ -166,9 +169,11 @@ void processFile(Session& s) {
   markAllValid(s);
   clearTotals(s);
   clearValueStack(s);
+  bool atLineStart = true;
   for (;;) {
-    passPlainLines(s);
+    if (atLineStart) passPlainLines(s);
     if (!readLine(s, line.lineBuffer)) break;
+    atLineStart = line.lineBuffer.ends_with('\n');
     line.lineTotal = 0.0;
     line.options.zeroDeletesLine = false;
     line.options.deleteLine = false;

@@ -1,0 +1,76 @@
+// The line loop's cost stays linear in the text, whatever the shape of its
+// lines.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "memory_run.h"
+
+namespace vantorell::hardening {
+namespace {
+
+double secondsFor(const std::string& templateText, std::string& output) {
+  auto start = std::chrono::steady_clock::now();
+  MemoryRun run = runInMemory(templateText);
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0);
+  output = run.output();
+  return elapsed.count();
+}
+
+// Lines of many pieces, with a field at their start so that they cannot
+// pass as plain text: every piece after the first is read in the middle of
+// its line, and must be neither lost nor rescanned from the end of the read
+// buffer (which made each piece cost up to a buffer's length). The time
+// bound only catches a blow-up far beyond that.
+TEST(LineLoopCost, PiecesOfALongLineAreNotRescanned) {
+  for (size_t length : {size_t{1000000}, size_t{4} << 20}) {
+    const std::string tail(length, 'x');
+    for (std::string_view end : {"", "\n"}) {
+      std::string output;
+      double seconds = secondsFor("[[ 1 ]]" + tail + std::string(end), output);
+      EXPECT_EQ(output, "1      " + tail + std::string(end));
+      EXPECT_LT(seconds, 2.0) << length;
+    }
+  }
+}
+
+// Plain lines, lines with a '#' that starts no directive, and lines with a
+// field, short and long, in a random order that puts every kind at the
+// edges of the read buffers: the document and the row of stars of each pass
+// (one star per piece of at most 599 characters) come out as line by line.
+TEST(LineLoopCost, MixedLinesGiveTheSameDocumentAndStars) {
+  std::mt19937 random(20261222);
+  std::string text, expected;
+  size_t pieces = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string body(random() % 3 == 0 ? random() % 2500 : random() % 80, 'a' + i % 26);
+    std::string line, document;
+    switch (random() % 3) {
+      case 0:
+        line = document = body;
+        break;
+      case 1:
+        line = document = "a # " + body;
+        break;
+      default:
+        line = "[[ 2 ]]" + body;
+        document = "2      " + body;
+    }
+    text += line + "\n";
+    expected += document + "\n";
+    pieces += (line.size() + 1 + 598) / 599;
+  }
+  MemoryRun run = runInMemory(text);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output(), expected);
+  const std::string stars = std::string(pieces, '*') + "\n";
+  EXPECT_EQ(
+      run.os->consoleText(),
+      "\n\n\n\nVantorell\n=========\n\nVersion 1.1\n\n MSDOS Version \n\n" + stars + stars + stars);
+}
+
+}  // namespace
+}  // namespace vantorell::hardening
