@@ -1,0 +1,107 @@
+#include "directives/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "driver/files.h"
+#include "driver/memory_platform.h"
+#include "driver/session.h"
+
+namespace vantorell {
+namespace {
+
+// Each keyword is found wherever it begins, as long as it ends within the
+// first 12 characters; written in capitals it is text.
+TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
+  for (std::string keyword : {"#define", "#insert", "#overtype", "#default", "#input", "#random",
+                              "#repeat", "#announce", "#include"}) {
+    const size_t latest = 12 - keyword.size();
+    struct Case {
+      std::string line;
+      int result;
+    };
+    std::string capitals = keyword;
+    for (char& c : capitals) c = static_cast<char>(std::toupper(c));
+    const Case cases[] = {
+        {keyword + " a,,b\n", 0},
+        {std::string(latest, '-') + keyword + " a,,b\n", 0},
+        {std::string(latest + 1, '-') + keyword + " a,,b\n", 1},
+        {capitals + " a,,b\n", 1},
+    };
+    for (const Case& c : cases) {
+      MemoryPlatform os;
+      Session s(os);
+      std::string line = c.line;
+      std::string out = "old";
+      EXPECT_EQ(dispatchLine(s, line, out), c.result) << c.line;
+      EXPECT_EQ(out, c.result == 1 ? c.line : "") << c.line;
+    }
+  }
+}
+
+// Before its handler runs, each directive has the macros expanded in the
+// region that it names, in place in the line.
+TEST(DispatchLine, ExpandsTheRegionOfEachDirective) {
+  struct Case {
+    std::string line;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"#define N,,N N\n", "#define N,,n n\n"},
+      {"x,,#define N,,N\n", "x,,#define n,,n\n"},  // after the line's first ",,"
+      {"#input N\n", "#input n\n"},                // no ",,": from the second character
+      {"#random N,,N,,\n", "#random N,,n,,\n"},
+      {"#insert N\n", "#insert N\n"},
+      {"#overtype N\n", "#overtype N\n"},
+      {"#default N\n", "#default n\n"},
+      {"#repeat N,,0\n", "#repeat n,,0\n"},
+      {"#announce N\n", "#announce n\n"},
+      {"#include N\n", "#include n\n"},
+      {"text N\n", "text n\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os;
+    Session s(os);
+    defineMacro(s.program.macros, "N", "n");
+    std::string line = c.line;
+    std::string out;
+    dispatchLine(s, line, out);
+    EXPECT_EQ(line, c.expanded) << c.line;
+  }
+}
+
+TEST(DispatchLine, InsertAndOvertypeSetTheModeForGood) {
+  MemoryPlatform os;
+  Session s(os);
+  std::string out;
+  std::string line = "abc#overtype and the rest\n";
+  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_TRUE(s.program.directives.overtypeMode);
+  line = "#insert";
+  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_FALSE(s.program.directives.overtypeMode);
+}
+
+// The lines that #repeat and #include produce go to the pass's output at
+// once, each one counted as a line of it.
+TEST(DispatchLine, RepeatAndIncludeWriteAndCountTheirLines) {
+  MemoryPlatform os;
+  os.files["part.txt"] = "one\n#define X,,y\ntwo X\n#repeat X,,2";
+  Session s(os);
+  OutputFile work = openNamedOutput(s, "work.txt", OpenMode::Write);
+  s.pass.output = &work;
+  std::string out;
+  std::string line = "#repeat Hello,,3\n";
+  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_EQ(s.pass.lineNumber, 3);
+  line = "#include part.txt\n";
+  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_EQ(s.pass.lineNumber, 7);
+  ASSERT_TRUE(work.close());
+  EXPECT_EQ(os.files["work.txt"], "Hello\nHello\nHello\none\ntwo y\ny\ny\n");
+}
+
+}  // namespace
+}  // namespace vantorell
