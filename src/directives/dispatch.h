@@ -1,6 +1,7 @@
 // Directive recognition and dispatch.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vantorell {
@@ -16,6 +17,11 @@ struct DirectiveState {
 // How many #include and #repeat directives may be obeyed one inside the
 // other; a deeper one is refused, so no template can exhaust the stack.
 inline constexpr int kMaxDirectiveNesting = 32;
+
+// How many #include and #repeat directives one document run obeys in all.
+// Nesting alone does not bound the work: a file that includes itself twice
+// would be read two to the power of the nesting bound times.
+inline constexpr int32_t kMaxProducingDirectives = 10000;
 
 // Obeys a directive line (result 0, out empty) or expands the macros of a
 // text line into out (result 1). line is worked on in place: expansion

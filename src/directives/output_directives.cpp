@@ -35,6 +35,21 @@ bool tooDeep(Session& s) {
   return s.program.directives.nesting >= kMaxDirectiveNesting;
 }
 
+// Counts one more #include or #repeat of this run; past the bound the
+// directive is refused, with one report for the run.
+bool overBudget(Session& s) {
+  int32_t& obeyed = s.passes.producingDirectives;
+  if (obeyed < kMaxProducingDirectives) {
+    ++obeyed;
+    return false;
+  }
+  if (obeyed == kMaxProducingDirectives) {
+    ++obeyed;
+    reportError(s, ErrorCategory::Macro, msg::kTooManyProducing);
+  }
+  return true;
+}
+
 // A line that #include or #repeat produces goes into the work file at once
 // and counts as a line of it.
 void dispatchProduced(Session& s, std::string& line, std::string& produced) {
@@ -70,6 +85,7 @@ bool definesMacros(std::string_view text) {
 }  // namespace
 
 void repeatDirective(Session& s, std::string& line, size_t argument) {
+  if (overBudget(s)) return;
   if (tooDeep(s)) {
     reportError(s, ErrorCategory::Macro, msg::kRepeatTooDeep);
     return;
@@ -89,6 +105,7 @@ void repeatDirective(Session& s, std::string& line, size_t argument) {
 }
 
 void includeDirective(Session& s, std::string& line, size_t argument) {
+  if (overBudget(s)) return;
   std::string_view name = withoutLineEnd(std::string_view(line).substr(argument));
   InputFile file;
   if (!tooDeep(s)) file = openNamedInput(s, name);

@@ -43,6 +43,8 @@ inline constexpr std::string_view kNoParameter = "No parameter given";
 inline constexpr std::string_view kExpansionCut =
     "Expanded line too long, cut to 1048576 characters";
 inline constexpr std::string_view kRepeatTooDeep = "#repeat nested too deeply";
+inline constexpr std::string_view kTooManyProducing =
+    "Too many #include and #repeat directives, the rest ignored";
 
 // Console texts.
 inline constexpr std::string_view kInputPrompt = "Please enter the input file --> ";

@@ -71,6 +71,9 @@ struct PassState {
   int passTwoRuns = 0;
   bool finalPass = false;
   bool passTwoClean = false;
+  // #include and #repeat directives obeyed in this run's pass 1, bounded so
+  // that files that include one another cannot multiply the work without end.
+  int32_t producingDirectives = 0;
 };
 
 // Lives for one pass.

@@ -37,6 +37,14 @@ TEST(LineLoopCost, PiecesOfALongLineAreNotRescanned) {
   }
 }
 
+TEST(LineLoop, AFieldBeforeADirectiveDoesNotHideIt) {
+  MemoryRun run = runInMemory("[[ 1 ]]\n#define A,,B\nA\n[[T X]]\n");
+  EXPECT_EQ(run.status, 0);
+  // The T field is registered in pass 1 and sums the column from the top.
+  EXPECT_EQ(run.output(), "1      \nB\n1      \n");
+  EXPECT_EQ(run.errors(), "");
+}
+
 // Plain lines, lines with a '#' that starts no directive, and lines with a
 // field, short and long, in a random order that puts every kind at the
 // edges of the read buffers: the document and the row of stars of each pass

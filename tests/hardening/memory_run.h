@@ -25,6 +25,7 @@ struct MemoryRun {
 struct MemoryRunSetup {
   std::string templateText;
   std::string standardInput;
+  std::string serialIn;                      // what the port AUX gives
   std::map<std::string, std::string> files;  // beside the template "in.txt"
   std::vector<std::string> options;          // before the file names, e.g. "-M"
   std::string outputName = "out.txt";
@@ -36,6 +37,7 @@ inline MemoryRun runInMemory(const MemoryRunSetup& setup) {
   MemoryRun run;
   run.os = std::make_unique<MemoryPlatform>(setup.standardInput);
   run.os->files = setup.files;
+  run.os->serialIn = setup.serialIn;
   run.os->files["in.txt"] = setup.templateText;
   for (const std::string& name : setup.unwritable) run.os->unwritable.insert(name);
   run.os->diskSpace = setup.diskSpace;
