@@ -1,13 +1,13 @@
 #include "fields/field_output.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "driver/files.h"
 #include "driver/session.h"
 #include "driver/text.h"
 #include "expr/symbol_table.h"
 #include "fields/column_table.h"
+#include "fields/number_text.h"
 
 namespace vantorell {
 
@@ -15,7 +15,7 @@ namespace {
 
 // Room for any number text: a "%f" conversion of the largest double has 309
 // integer digits, and width and precision are at most kMaxFormatWidth.
-constexpr size_t kNumberRoom = 1024;
+constexpr size_t kNumberRoom = kNumberTextRoom;
 static_assert(kNumberRoom > kMaxFormatWidth + 320);
 
 bool isDigit(char c) {
@@ -34,47 +34,30 @@ int readCount(std::string_view spec, size_t& at) {
 // The F option collects its characters in the order written, so the text
 // between "%" and "f" need not be a valid conversion ("8-2", "1.2.3"). Only
 // its leading flags, width, point and precision are used; the rest is
-// ignored, so no malformed format ever reaches the formatter.
-int writeFixedPoint(std::string_view spec, double value, char* out) {
-  bool minus = false, plus = false, hash = false, zero = false;
+// ignored.
+size_t writeFixedPoint(std::string_view spec, double value, char* out) {
+  FixedFormat format;
   size_t at = 0;
   for (; at < spec.size(); ++at) {
     char c = spec[at];
     if (c == '-') {
-      minus = true;
+      format.leftAlign = true;
     } else if (c == '+') {
-      plus = true;
+      format.plusSign = true;
     } else if (c == '#') {
-      hash = true;
+      format.alternate = true;
     } else if (c == '0') {
-      zero = true;
+      format.zeroFill = true;
     } else {
       break;
     }
   }
-  int width = readCount(spec, at);
-  bool hasPrecision = at < spec.size() && spec[at] == '.';
-  int precision = 0;
-  if (hasPrecision) {
+  format.width = readCount(spec, at);
+  if (at < spec.size() && spec[at] == '.') {
     ++at;
-    precision = readCount(spec, at);
+    format.precision = readCount(spec, at);
   }
-  char format[12];
-  char* f = format;
-  *f++ = '%';
-  if (minus) *f++ = '-';
-  if (plus) *f++ = '+';
-  if (hash) *f++ = '#';
-  if (zero) *f++ = '0';
-  *f++ = '*';
-  if (hasPrecision) {
-    *f++ = '.';
-    *f++ = '*';
-  }
-  *f++ = 'f';
-  *f = '\0';
-  if (hasPrecision) return std::snprintf(out, kNumberRoom, format, width, precision, value);
-  return std::snprintf(out, kNumberRoom, format, width, value);
+  return writeFixed(format, value, out);
 }
 
 // Blanks the zeros at the end of a fraction, and then a point left last,
@@ -102,13 +85,13 @@ void sendMessage(Session& s, std::string_view text) {
 
 void writeNumberText(std::string_view numberFormat, double value, std::string& out) {
   char number[kNumberRoom];
-  int length;
+  size_t length;
   if (numberFormat.size() >= 2 && numberFormat.front() == '%' && numberFormat.back() == 'f') {
     length = writeFixedPoint(numberFormat.substr(1, numberFormat.size() - 2), value, number);
   } else {
-    length = std::snprintf(number, kNumberRoom, "%g", value);
+    length = writeGeneral(value, number);
   }
-  out.assign(number, static_cast<size_t>(std::clamp(length, 0, int(kNumberRoom) - 1)));
+  out.assign(number, length);
 }
 
 void formatResult(Session& s, std::string& result, double value) {
@@ -162,10 +145,10 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
 double assignValue(Session& s, std::string_view name, double value) {
   std::string& assignment = s.line.fieldWork.assignment;
   char number[kNumberRoom];
-  int length = std::snprintf(number, kNumberRoom, "%f", value);
+  size_t length = writeFixed(FixedFormat{}, value, number);
   assignment.assign(name);
   assignment.push_back('=');
-  assignment.append(number, static_cast<size_t>(std::clamp(length, 0, int(kNumberRoom) - 1)));
+  assignment.append(number, length);
   double result = 0.0;
   evaluateText(s, assignment, result);
   return result;

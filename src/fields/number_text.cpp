@@ -1,0 +1,142 @@
+#include "fields/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace vantorell {
+
+namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactPowers = sizeof kPowersOfTen / sizeof kPowersOfTen[0];
+
+// Below this, whole numbers and the halves between them are all doubles.
+constexpr double kWholeLimit = 0x1p52;
+
+// Rounds magnitude * 10^places to the nearest whole number, as the exact
+// decimal expansion would be rounded. The product m is rounded, but
+// rounding is monotonic and the half between two whole numbers is itself a
+// double, so m lies on the same side of that half as the exact product, or
+// on it. Only then (a tie, or a product that rounded onto one) is the caller
+// left to do the work (false), and also for products too large to test.
+bool roundScaled(double magnitude, int places, uint64_t& whole) {
+  if (places < 0 || places >= kExactPowers) return false;
+  const double m = magnitude * kPowersOfTen[places];
+  if (!(m < kWholeLimit)) return false;
+  const double below = std::floor(m);
+  const double fraction = m - below;
+  if (fraction == 0.5) return false;
+  whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Writes whole with a point before its last `places` digits and at least one
+// digit before the point; without the point when point is false.
+size_t writeScaled(uint64_t whole, int places, bool point, char* out) {
+  char digits[32];  // whole has at most 16 digits, places at most 22
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (count <= places) digits[count++] = '0';
+  char* at = out;
+  for (int i = count - 1; i >= places; --i) *at++ = digits[i];
+  if (point) *at++ = '.';
+  for (int i = places - 1; i >= 0; --i) *at++ = digits[i];
+  return static_cast<size_t>(at - out);
+}
+
+// The exponent that magnitude (from 0.0001 up to a million) has in the
+// "e" style, give or take one.
+int guessExponent(double magnitude) {
+  if (magnitude >= 1.0) {
+    int exponent = 0;
+    for (auto whole = static_cast<uint64_t>(magnitude); whole >= 10; whole /= 10) ++exponent;
+    return exponent;
+  }
+  int exponent = -1;
+  for (double bound = 0.1; magnitude < bound && exponent > -4; bound /= 10) --exponent;
+  return exponent;
+}
+
+}  // namespace
+
+size_t writeFixed(const FixedFormat& format, double value, char* out) {
+  char body[kNumberTextRoom];
+  size_t length;
+  const bool finite = std::isfinite(value);
+  const double magnitude = std::fabs(value);
+  const int precision = format.precision;
+  uint64_t whole = 0;
+  if (!finite) {
+    std::memcpy(body, std::isnan(value) ? "nan" : "inf", 3);
+    length = 3;
+  } else if (roundScaled(magnitude, precision, whole)) {
+    length = writeScaled(whole, precision, precision > 0 || format.alternate, body);
+  } else {
+    auto written =
+        std::to_chars(body, body + sizeof body, magnitude, std::chars_format::fixed, precision);
+    length = static_cast<size_t>(written.ptr - body);
+    if (precision == 0 && format.alternate) body[length++] = '.';
+  }
+  const char sign = std::signbit(value) ? '-' : (format.plusSign ? '+' : '\0');
+  const size_t used = length + (sign != '\0' ? 1 : 0);
+  const auto width = static_cast<size_t>(std::max(format.width, 0));
+  const size_t fill = width > used ? width - used : 0;
+  // Infinity and NaN are filled with blanks even under the "0" flag.
+  const bool zeros = format.zeroFill && finite && !format.leftAlign;
+  char* at = out;
+  if (!format.leftAlign && !zeros) at = std::fill_n(at, fill, ' ');
+  if (sign != '\0') *at++ = sign;
+  if (zeros) at = std::fill_n(at, fill, '0');
+  at = std::copy_n(body, length, at);
+  if (format.leftAlign) at = std::fill_n(at, fill, ' ');
+  return static_cast<size_t>(at - out);
+}
+
+size_t writeGeneral(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  char* at = out;
+  if (magnitude == 0.0) {
+    if (std::signbit(value)) *at++ = '-';
+    *at++ = '0';
+    return static_cast<size_t>(at - out);
+  }
+  // Six significant digits: the exponent X of the "e" style decides, and
+  // from -4 to 5 the number is written with 5 - X places, its trailing
+  // zeros and a point left last taken away.
+  if (magnitude >= 0.0001 && magnitude < 1e6) {
+    int exponent = guessExponent(magnitude);
+    for (int attempt = 0; attempt < 3 && exponent >= -4 && exponent <= 5; ++attempt) {
+      const int places = 5 - exponent;
+      uint64_t whole;
+      if (!roundScaled(magnitude, places, whole)) break;
+      if (whole >= 1000000) {
+        ++exponent;
+        continue;
+      }
+      if (whole < 100000) {
+        --exponent;
+        continue;
+      }
+      if (std::signbit(value)) *at++ = '-';
+      size_t length = writeScaled(whole, places, places > 0, at);
+      if (places > 0) {
+        while (at[length - 1] == '0') --length;
+        if (at[length - 1] == '.') --length;
+      }
+      return static_cast<size_t>(at - out) + length;
+    }
+  }
+  auto written = std::to_chars(out, out + 32, value, std::chars_format::general, 6);
+  return static_cast<size_t>(written.ptr - out);
+}
+
+}  // namespace vantorell
