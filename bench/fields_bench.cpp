@@ -1,0 +1,72 @@
+// Micro-benchmarks of what every calculation field costs: evaluating its
+// expression and formatting its value.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "driver/memory_platform.h"
+#include "driver/session.h"
+#include "expr/evaluate.h"
+#include "fields/field_output.h"
+
+namespace {
+
+using vantorell::MemoryPlatform;
+using vantorell::Session;
+
+void evaluateRepeatedly(benchmark::State& state, std::string_view text) {
+  MemoryPlatform os;
+  Session s(os);
+  s.passes.passTwoRuns = 1;
+  double value = 0.0;
+  vantorell::evaluateText(s, " Q=93 ", value);
+  vantorell::evaluateText(s, " P= 874.50 ", value);
+  for (auto _ : state) {
+    vantorell::evaluateText(s, text, value);
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void BM_EvaluateAssignLiteral(benchmark::State& state) {
+  evaluateRepeatedly(state, " P= 874.50 ");
+}
+BENCHMARK(BM_EvaluateAssignLiteral);
+
+void BM_EvaluateAssignProduct(benchmark::State& state) {
+  evaluateRepeatedly(state, "  A=Q*P ");
+}
+BENCHMARK(BM_EvaluateAssignProduct);
+
+void BM_EvaluateFunctions(benchmark::State& state) {
+  evaluateRepeatedly(state, " ROUND(MAX(Q,P)*1.2, 2) + SQRT(Q) ");
+}
+BENCHMARK(BM_EvaluateFunctions);
+
+void formatRepeatedly(benchmark::State& state, const char* numberFormat, double value) {
+  MemoryPlatform os;
+  Session s(os);
+  s.program.format.numberFormat = numberFormat;
+  s.line.fieldText = "[[  A=Q*P ]]";
+  std::string result;
+  for (auto _ : state) {
+    vantorell::formatResult(s, result, value);
+    benchmark::DoNotOptimize(result.data());
+  }
+}
+
+void BM_FormatResultFixed(benchmark::State& state) {
+  formatRepeatedly(state, "%8.2f", 81328.5);
+}
+BENCHMARK(BM_FormatResultFixed);
+
+void BM_FormatResultGeneral(benchmark::State& state) {
+  formatRepeatedly(state, "%g", 69.53);
+}
+BENCHMARK(BM_FormatResultGeneral);
+
+void BM_FormatResultGeneralInexact(benchmark::State& state) {
+  formatRepeatedly(state, "%g", 1.0 / 3.0);
+}
+BENCHMARK(BM_FormatResultGeneralInexact);
+
+}  // namespace
