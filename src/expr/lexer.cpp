@@ -65,7 +65,6 @@ void scanNumber(LexerState& lexer) {
   }
   if (fractionFollows) value += scanDigits(lexer, true);
   lexer.numberValue = value;
-  lexer.lookaheadHeld = lexer.current != ' ';
 }
 
 // name = letter { letter | digit }, cut to its first ten characters.
@@ -77,7 +76,6 @@ void scanName(Session& s) {
     if (length < kNameLength) name[length++] = lexer.current;
     advance(lexer);
   } while (isLetter(lexer.current) || isDigit(lexer.current));
-  lexer.lookaheadHeld = lexer.current != ' ';
 
   std::string_view scanned(name, static_cast<size_t>(length));
   if (scanned == "LASTX") {
@@ -97,30 +95,28 @@ void scanName(Session& s) {
 
 }  // namespace
 
+// The text is held with its terminator, which reads as 0 for good.
 void advance(LexerState& lexer) {
-  auto length = static_cast<int32_t>(lexer.text.size());
-  if (lexer.position > length) {
-    lexer.current = 0;  // past the end for good; position stops growing
-    return;
-  }
-  lexer.current = lexer.position == length ? 0 : upperCase(lexer.text[lexer.position]);
-  ++lexer.position;
+  const char c = lexer.text.c_str()[lexer.position];
+  lexer.current = upperCase(c);
+  if (c != '\0') ++lexer.position;
 }
 
+// A name or a number ends on the character after it, which may already be
+// the first of the next token; an operator or an illegal character is
+// consumed. Blanks up to the next token are skipped.
 void nextToken(Session& s) {
   LexerState& lexer = s.program.lexer;
-  lexer.lookaheadHeld = false;
-  if (isLetter(lexer.current)) {
+  const char c = lexer.current;
+  if (isLetter(c)) {
     scanName(s);
-  } else if (isDigit(lexer.current) || lexer.current == '.') {
+  } else if (isDigit(c) || c == '.') {
     scanNumber(lexer);
-  } else if (lexer.current == 0 || isOperator(lexer.current)) {
-    lexer.token = static_cast<TokenCode>(lexer.current);
   } else {
-    lexer.token = tok::IllegalSymbol;
+    lexer.token =
+        (c == 0 || isOperator(c)) ? static_cast<TokenCode>(c) : TokenCode{tok::IllegalSymbol};
+    advance(lexer);
   }
-  if (lexer.lookaheadHeld) return;
-  advance(lexer);
   while (lexer.current == ' ') advance(lexer);
 }
 

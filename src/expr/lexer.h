@@ -38,9 +38,6 @@ struct LexerState {
   TokenCode token = tok::End;
   double numberValue = 0.0;
   int32_t nameRow = 0;
-  // Set by the number and name scanners when they stopped on a character
-  // other than a space, which is then already the first of the next token.
-  bool lookaheadHeld = false;
   // How many expressions are open inside one another (parentheses, function
   // arguments, right-hand sides of assignments); bounds the parser's recursion.
   int32_t nesting = 0;

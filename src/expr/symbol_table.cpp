@@ -1,5 +1,7 @@
 #include "expr/symbol_table.h"
 
+#include <algorithm>
+
 #include "builtins/functions.h"
 
 namespace vantorell {
@@ -12,6 +14,15 @@ size_t hashName(std::string_view name) {
   uint32_t h = 2166136261u;
   for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
   return h & kIndexMask;
+}
+
+// Names are short, so they are compared here rather than by a call.
+bool sameName(const SymbolEntry& entry, std::string_view name) {
+  if (entry.length != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (entry.name[i] != name[i]) return false;
+  }
+  return true;
 }
 
 // Points the name's slot at row, replacing an older row of the same name.
@@ -27,7 +38,8 @@ void indexRow(SymbolTable& symbols, int32_t row) {
 }  // namespace
 
 void SymbolEntry::setName(std::string_view text) {
-  length = static_cast<uint8_t>(text.copy(name.data(), name.size() - 1));
+  length = static_cast<uint8_t>(std::min(text.size(), name.size() - 1));
+  for (size_t i = 0; i < length; ++i) name[i] = text[i];
   name[length] = 0;
 }
 
@@ -47,7 +59,7 @@ int32_t findName(SymbolTable& symbols, std::string_view name) {
   symbols.rows[0].setName(name);
   for (size_t slot = hashName(name);; slot = (slot + 1) & kIndexMask) {
     int32_t row = symbols.index[slot];
-    if (row == 0 || symbols.rows[row].nameText() == name) return row;
+    if (row == 0 || sameName(symbols.rows[row], name)) return row;
   }
 }
 
