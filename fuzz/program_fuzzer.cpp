@@ -7,7 +7,13 @@
 // the first line end and its bytes after it.
 // Flag bits: 0-1 the output (out.txt, CON:, PRN:, AUX:); 2 the repeat
 // option -M; 3 the output cannot be written; 4 the work file cannot be
-// written; 5 a disk of 4 KiB instead of 8 MiB.
+// written; 5 a disk of 4 KiB instead of 1 MiB.
+//
+// A few bytes can rightly ask for much work: a line that macros expand to
+// the bound of a megabyte, reports that each show their line, a series of
+// documents under -M. So that each input stays quick without changing what
+// the program does, the disk is small, at most kMaxAnswers answers are
+// given, and only the start of the report text is kept.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,19 +28,16 @@ namespace {
 using vantorell::ByteSink;
 using vantorell::MemoryPlatform;
 
-constexpr long long kDiskSpace = 8 << 20;  // bounds the document a short input can ask for
+constexpr long long kDiskSpace = 1 << 20;
 constexpr long long kSmallDisk = 4 << 10;
+constexpr size_t kMaxAnswers = 8;
+constexpr size_t kKeptReports = 1 << 16;
 constexpr std::string_view kOutputNames[] = {"out.txt", "CON:", "PRN:", "AUX:"};
 
 void require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "broken guarantee: %s\n", what);
   std::abort();
-}
-
-bool endsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Notes every write that the full disk refuses on a file opened for writing
@@ -59,6 +62,18 @@ class FuzzPlatform : public MemoryPlatform {
  public:
   using MemoryPlatform::MemoryPlatform;
   bool workFileRefused = false;
+  bool fatalReported = false;
+  std::string lastReport;  // the last report in full
+
+  void writeError(std::string_view text) override {
+    if (text.starts_with("Fatal Error:-\n")) fatalReported = true;
+    lastReport.assign(text);
+    if (errorText.size() < kKeptReports) {
+      MemoryPlatform::writeError(text.substr(0, kKeptReports - errorText.size()));
+    } else {
+      console().flush();
+    }
+  }
 
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
     auto sink = MemoryPlatform::openFileForWriting(name, append);
@@ -74,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.sections.empty()) return 0;
   std::string standardInput;
   if (input.sections.size() > 1) standardInput.assign(input.sections[1]);
+  size_t answersEnd = 0;
+  for (size_t answers = 0; answers < kMaxAnswers; ++answers) {
+    answersEnd = standardInput.find('\n', answersEnd);
+    if (answersEnd == std::string::npos) break;
+    ++answersEnd;
+  }
+  if (answersEnd != std::string::npos) standardInput.resize(answersEnd);
 
   FuzzPlatform os(standardInput);
   os.serialIn = standardInput;
@@ -101,15 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = vantorell::runProgram(os, arguments);
 
   require(status == 0 || status == 1, "the exit status is 0 or 1");
-  if (status == 1)
-    require(os.errorText.find("Fatal Error:-\n") != std::string::npos,
-            "status 1 comes with a Fatal report");
+  if (status == 1) require(os.fatalReported, "status 1 comes with a Fatal report");
   if (outputUnwritable)
     require(status == 1, "an output that cannot be opened ends the run with status 1");
   if (os.workFileRefused) {
     // Out of memory unwinds the run and may meet the full disk on the way.
-    require(status == 1 && (endsWith(os.errorText, "Cannot write work file ") ||
-                            endsWith(os.errorText, "Out of memory")),
+    require(status == 1 && (os.lastReport == "Fatal Error:-\nCannot write work file " ||
+                            os.lastReport == "Fatal Error:-\nOut of memory"),
             "a full disk while the work file is written ends with its Fatal report");
   }
   if (status == 0 && outputName == "out.txt")
