@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 extern char** environ;
@@ -151,14 +152,21 @@ namespace {
 
 class FdSource : public ByteSource {
  public:
-  FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  // At most limit bytes are read, if one is given.
+  FdSource(int fd, bool owned, std::optional<size_t> limit = std::nullopt)
+      : fd_(fd), owned_(owned), left_(limit) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
   size_t read(char* buffer, size_t n) override {
+    if (left_) n = std::min(n, *left_);
+    if (n == 0) return 0;
     for (;;) {
       ssize_t got = ::read(fd_, buffer, n);
-      if (got >= 0) return static_cast<size_t>(got);
+      if (got >= 0) {
+        if (left_) *left_ -= static_cast<size_t>(got);
+        return static_cast<size_t>(got);
+      }
       if (errno != EINTR) return 0;  // a read error ends the input
     }
   }
@@ -166,6 +174,7 @@ class FdSource : public ByteSource {
  private:
   int fd_;
   bool owned_;
+  std::optional<size_t> left_;
 };
 
 class FdSink : public ByteSink {
@@ -259,6 +268,14 @@ class SystemPlatform : public Platform {
     if (!isPathName(name)) return nullptr;
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    // A file is read as it was when it was opened. The work file, or the
+    // document, can be the file being read (an output named TEMP.FIL, an
+    // #include of TEMP.FIL); reading on into what is written meanwhile would
+    // copy it again and again until the disk is full.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      return std::make_unique<FdSource>(fd, true, static_cast<size_t>(status.st_size));
+    }
     return std::make_unique<FdSource>(fd, true);
   }
 
