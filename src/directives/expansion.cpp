@@ -230,7 +230,10 @@ void findCandidates(Session& s, const std::string& text, size_t from, size_t to,
     std::push_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
   };
   to = std::min(to, text.size());
-  for (size_t at = from; at < to; ++at) table.index.namesAt(entries, text, at, consider);
+  for (size_t at = table.index.nextStart(text, from, to); at < to;
+       at = table.index.nextStart(text, at + 1, to)) {
+    table.index.namesAt(entries, text, at, consider);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class MacroIndex {
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
                Found&& found) const;
 
+  // The first position from at on, before to, whose byte begins some name;
+  // to when there is none.
+  size_t nextStart(std::string_view text, size_t at, size_t to) const;
+
   bool empty() const { return nodes_.empty(); }
 
  private:
@@ -47,12 +51,18 @@ class MacroIndex {
     unsigned char byte = 0;
   };
 
+  // Up to this many first bytes are looked for a block at a time.
+  static constexpr size_t kBlockBytes = 4;
+
   uint32_t child(uint32_t node, unsigned char byte) const;
   uint32_t addChild(uint32_t node, unsigned char byte);
 
   // Node 0 is the root; no node links back to it, so 0 also means none.
   std::vector<Node> nodes_;
   uint32_t rootChildren_[256] = {};
+  // The distinct first bytes of the names, in the order they came; while
+  // there are few, the search for the next start compares whole blocks.
+  std::vector<unsigned char> firstBytes_;
   std::vector<std::vector<MacroId>> longNames_;
 };
 
