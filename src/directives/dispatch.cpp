@@ -73,12 +73,16 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
 int dispatchLine(Session& s, std::string& line, std::string& out) {
   out.clear();
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
-  if (window.find('#') != std::string_view::npos) {
+  // Every keyword begins with its only '#', so the first occurrence of a
+  // keyword in the window starts at the first '#' where it stands.
+  const size_t firstMark = window.find('#');
+  if (firstMark != std::string_view::npos) {
     for (const Directive& directive : kDirectiveTable) {
-      long at = findText(window, directive.keyword);
-      if (at >= 0) {
-        obey(s, line, directive, static_cast<size_t>(at));
-        return 0;
+      for (size_t at = firstMark; at != std::string_view::npos; at = window.find('#', at + 1)) {
+        if (window.substr(at).starts_with(directive.keyword)) {
+          obey(s, line, directive, at);
+          return 0;
+        }
       }
     }
   }

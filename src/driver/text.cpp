@@ -25,6 +25,13 @@ char appendChar(std::string& text, char c) {
   return c;
 }
 
+namespace {
+
+// Up to this length a text is scanned directly (lines, arguments, names).
+constexpr size_t kShortText = 256;
+
+}  // namespace
+
 long findText(std::string_view text, std::string_view pattern) {
   return findTextFrom(text, pattern, 0);
 }
@@ -32,12 +39,13 @@ long findText(std::string_view text, std::string_view pattern) {
 long findTextFrom(std::string_view text, std::string_view pattern, size_t from) {
   const size_t n = text.size();
   const size_t m = pattern.size();
-  if (m == 0 || from >= n) return -1;
+  if (m == 0 || from >= n || m > n - from) return -1;
   const char first = pattern[0];
   const char* data = text.data();
   // When the first character does not come back inside the pattern, the
-  // forward-only scan finds exactly the first occurrence.
-  if (std::memchr(pattern.data() + 1, first, m - 1) == nullptr) {
+  // forward-only scan finds exactly the first occurrence, which memmem finds
+  // faster in a long text; in a short one its setup costs more than the scan.
+  if (n - from > kShortText && std::memchr(pattern.data() + 1, first, m - 1) == nullptr) {
     const void* hit = memmem(data + from, n - from, pattern.data(), m);
     return hit == nullptr ? -1 : static_cast<const char*>(hit) - data;
   }
