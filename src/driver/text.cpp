@@ -14,8 +14,13 @@ bool charInSet(char c, std::string_view set) {
 }
 
 int anyCharIn(std::string_view set, std::string_view text) {
+  // A table of the set's members, so that each character of the text costs
+  // one look rather than a search of the set.
+  bool member[256] = {};
+  for (char c : set) member[static_cast<unsigned char>(c)] = true;
+  member[0] = false;
   for (char c : text) {
-    if (charInSet(c, set)) return 1;
+    if (member[static_cast<unsigned char>(c)]) return 1;
   }
   return 0;
 }
