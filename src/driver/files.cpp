@@ -5,32 +5,66 @@
 #include <cstring>
 #include <utility>
 
+#include "driver/messages.h"
 #include "driver/session.h"
 
 namespace vantorell {
 
 namespace {
 
-class CopyingSink : public ByteSink {
+// Holds what is written in memory while it is small and hands it to the file
+// only when synced, once it outgrows the copy, or at the end: a file that is
+// emptied and written anew again and again costs no system call until its
+// contents are wanted.
+class DeferringSink : public ByteSink {
  public:
-  CopyingSink(std::unique_ptr<ByteSink> inner, FileCopy& copy, size_t limit)
+  DeferringSink(std::unique_ptr<ByteSink> inner, FileCopy& copy, size_t limit)
       : inner_(std::move(inner)), copy_(copy), limit_(limit) {
     copy_.start();
   }
+  ~DeferringSink() override { finish(); }
   bool write(const char* data, size_t n) override {
-    copy_.add(data, n, limit_);
+    if (copy_.whole) {
+      if (copy_.text.size() + n <= limit_) {
+        copy_.text.append(data, n);
+        return true;
+      }
+      bool handedOn = sync();
+      copy_ = FileCopy{};
+      synced_ = 0;
+      if (!handedOn) return false;
+    }
+    fileWritten_ = true;
     return inner_->write(data, n);
   }
-  bool finish() override { return inner_->finish(); }
+  bool sync() override {
+    if (!copy_.whole || synced_ == copy_.text.size()) return true;
+    fileWritten_ = true;
+    bool ok = inner_->write(copy_.text.data() + synced_, copy_.text.size() - synced_);
+    synced_ = copy_.text.size();
+    return ok;
+  }
   bool rewind() override {
     copy_.start();
+    synced_ = 0;
+    if (!fileWritten_) return true;  // the file is still empty
+    fileWritten_ = false;
     return inner_->rewind();
+  }
+  bool finish() override {
+    if (finished_) return true;
+    finished_ = true;
+    bool ok = sync();
+    return inner_->finish() && ok;
   }
 
  private:
   std::unique_ptr<ByteSink> inner_;
   FileCopy& copy_;
   size_t limit_;
+  size_t synced_ = 0;         // how much of the copy the file holds
+  bool fileWritten_ = false;  // the file holds something since it was last emptied
+  bool finished_ = false;
 };
 
 class CopyingSource : public ByteSource {
@@ -64,6 +98,18 @@ class ViewSource : public ByteSource {
  private:
   std::string_view text_;
 };
+
+}  // namespace
+
+namespace {
+
+// What a run holds back for its kept outputs reaches the files before any
+// file is opened by name, so that whatever is opened sees all that was written.
+void syncKeptFiles(Session& s) {
+  KeptFiles& kept = s.program.kept;
+  if (kept.document && !kept.document.sync()) reportFatal(s, msg::kCannotWriteOutput);
+  if (kept.workFile && !kept.workFile.sync()) reportFatal(s, msg::kCannotWriteWorkFile);
+}
 
 }  // namespace
 
@@ -102,6 +148,7 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size
   if (mapped == "AUX") {
     source = os.openSerialForReading();
   } else if (mapped != "PRN") {  // the printer cannot be read
+    syncKeptFiles(s);
     source = os.openFileForReading(mapped);
   }
   if (!source) return {};
@@ -125,6 +172,7 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
   } else if (mapped == "AUX") {
     sink = os.openSerialForWriting();
   } else {
+    syncKeptFiles(s);
     sink = os.openFileForWriting(mapped, mode == OpenMode::Append);
     // A template that the run itself writes to must be read afresh every time.
     TemplateCache& cache = s.program.kept.templateCache;
@@ -134,7 +182,7 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
     }
   }
   if (!sink) return {};
-  if (copy != nullptr) sink = std::make_unique<CopyingSink>(std::move(sink), *copy, copyLimit);
+  if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
 }
 

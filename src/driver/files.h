@@ -67,6 +67,7 @@ class OutputFile {
   void write(std::string_view text) { writer_->write(text); }
   bool flush() { return writer_->flush(); }
   bool rewind() { return writer_->rewind(); }
+  bool sync() { return writer_->sync(); }
   bool failed() const { return writer_->failed(); }
   // Closes an owned output and flushes a borrowed one; false if a write failed.
   bool close();
@@ -83,8 +84,9 @@ std::string mapDeviceName(std::string_view name);
 // copyLimit bytes.
 InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
                          size_t copyLimit = 0);
-// With copy given, what is written is also kept there while it stays within
-// copyLimit bytes.
+// With copy given, what is written is kept there while it stays within
+// copyLimit bytes, and reaches the file only when the output is synced,
+// outgrows the copy, or is closed.
 OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);
 // Reads a text held in memory as if it were a file.

@@ -117,9 +117,11 @@ InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
 
 OutputFile& openWorkFile(Session& s, std::string_view name) {
   KeptFiles& kept = s.program.kept;
+  kept.workFileNew = false;
   if (kept.workFile && kept.workFile.rewind()) return kept.workFile;
   kept.workFile.close();
   kept.workFile = openNamedOutput(s, name, OpenMode::Write, &kept.workFileCopy, kKeptCopyLimit);
+  kept.workFileNew = true;
   return kept.workFile;
 }
 
@@ -140,10 +142,17 @@ void openPassFiles(Session& s, std::string_view inputName, std::string_view outp
   if (!*s.pass.output) reportFatal(s, msg::kCannotOpenOutput);
 }
 
+// The kept outputs hand on what they hold when their buffers fill, when a
+// file is opened by name and at the end of the program; a work file just
+// opened is written at the end of its pass, so that a work file that cannot
+// be written stops the first run before it has made a document.
 void closePassFiles(Session& s) {
   s.pass.input.close();
-  bool written = s.pass.output->flush();
+  KeptFiles& kept = s.program.kept;
+  OutputFile& output = *s.pass.output;
   s.pass.output = nullptr;
+  bool written = &output == &kept.document ? !output.failed() : output.flush();
+  if (written && &output == &kept.workFile && kept.workFileNew) written = output.sync();
   if (!written) reportWriteFailure(s);
 }
 

@@ -136,6 +136,12 @@ bool TextWriter::flush() {
   return !failed_;
 }
 
+bool TextWriter::sync() {
+  if (!flush()) return false;
+  if (!closed_ && !sink_->sync()) failed_ = true;
+  return !failed_;
+}
+
 bool TextWriter::rewind() {
   if (closed_ || !flush()) return false;
   return sink_->rewind();

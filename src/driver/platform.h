@@ -32,6 +32,8 @@ class ByteSink {
   // Empties the file to be written anew, as reopening it to write would;
   // false when the sink cannot (a device).
   virtual bool rewind() { return false; }
+  // Hands on whatever the sink still holds back; false on an error.
+  virtual bool sync() { return true; }
 };
 
 // Reads text the way DOS text mode does, since templates and answer files
@@ -98,6 +100,8 @@ class TextWriter {
   bool flush();
   // Flushes and empties the file to be written anew; false when that cannot be done.
   bool rewind();
+  // Flushes, and has the sink hand on what it holds back; false if a write failed.
+  bool sync();
   // Flushes and finishes the sink; false if any write failed.
   bool close();
   bool failed() const { return failed_; }

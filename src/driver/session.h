@@ -39,10 +39,13 @@ struct TemplateCache {
 
 // Files kept open or in memory from one pass and document run to the next.
 struct KeptFiles {
-  OutputFile document;    // the output, opened by the first pass 2
-  OutputFile workFile;    // opened by the first pass 1, emptied by every later one
   FileCopy workFileCopy;  // what the last pass 1 wrote to the work file
   TemplateCache templateCache;
+  // The outputs come after the copy that the work file's writer fills, so
+  // that they are closed (and hand on what they hold) while it still exists.
+  OutputFile workFile;       // opened by the first pass 1, emptied by every later one
+  OutputFile document;       // the output, opened by the first pass 2
+  bool workFileNew = false;  // the work file was opened by the current pass 1
 };
 
 // Lives for the whole program, across document runs.

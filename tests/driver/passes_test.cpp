@@ -101,3 +101,19 @@ TEST(DocumentRuns, SeriesLeavesTheLastWorkFile) {
 
 }  // namespace
 }  // namespace vantorell
+
+namespace vantorell {
+namespace {
+
+// The document is held back between passes and runs, but a message sent to
+// the same file comes after every document line written before it.
+TEST(DocumentRuns, MessageToTheOutputFollowsTheLinesBeforeIt) {
+  MemoryPlatform os;
+  os.files["in.txt"] = "first\n[[M out.txt]]\n[[P  note^J]]\nlast\n";
+  ASSERT_EQ(runProgram(os, {"in.txt", "out.txt"}), 0);
+  const std::string blanks(13, ' ');
+  EXPECT_EQ(os.files["out.txt"], "first\n" + blanks + "\n  note\n" + blanks + "\nlast\n");
+}
+
+}  // namespace
+}  // namespace vantorell

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/memory_platform.h"
+#include "driver/passes.h"
 #include "driver/run_control.h"
 #include "driver/session.h"
 
@@ -24,6 +25,7 @@ TEST(RepeatedRuns, ColumnsAreNotRegisteredTwice) {
   s.program.names.outputName = "out.txt";
   const int runs = 300;
   for (int run = 0; run < runs; ++run) runDocument(s);
+  closeKeptFiles(s);  // the document reaches its file when the program ends
   const std::string document =
       "1       \n"
       "2      \n"
