@@ -14,29 +14,23 @@ namespace vantorell {
 
 namespace {
 
-// The name token of an assignment or a reading, kept before the next token
-// overwrites the lexer's row and the sentinel.
-struct NameUse {
-  TokenCode token;
-  int32_t row;
-  char name[kNameLength];
-  size_t length;
-};
-
 // assignment = name "=" expression
-// The right-hand side is evaluated first, so A=B=2 creates B before A.
-bool parseAssignment(Session& s, const NameUse& use, double& result) {
+// The right-hand side is evaluated first, so A=B=2 creates B before A. The
+// name is still in the sentinel row: the "=" after it is no name.
+bool parseAssignment(Session& s, TokenCode token, int32_t row, double& result) {
+  SymbolTable& symbols = s.program.symbols;
+  char name[kNameLength];
+  size_t length = 0;
+  if (token == tok::UndefinedName) length = symbols.rows[0].nameText().copy(name, kNameLength);
   nextToken(s);
   double value;
   if (!parseExpression(s, value)) return false;
-  SymbolTable& symbols = s.program.symbols;
-  int32_t row = use.row;
-  if (use.token == tok::UndefinedName) {
+  if (token == tok::UndefinedName) {
     if (symbols.lastRow >= kLastTableRow) {
       reportError(s, ErrorCategory::TableFull, msg::kTableFull);
       return false;
     }
-    row = addVariable(symbols, std::string_view(use.name, use.length));
+    row = addVariable(symbols, std::string_view(name, length));
   }
   if (row == kStackRow) {
     pushValue(s, value);
@@ -48,12 +42,12 @@ bool parseAssignment(Session& s, const NameUse& use, double& result) {
 }
 
 // reading = name; STACK pops the value stack.
-bool readName(Session& s, const NameUse& use, double& result) {
-  if (use.token == tok::UndefinedName) {
+bool readName(Session& s, TokenCode token, int32_t row, double& result) {
+  if (token == tok::UndefinedName) {
     reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
     return false;
   }
-  result = use.row == kStackRow ? popValue(s) : s.program.symbols.rows[use.row].value;
+  result = row == kStackRow ? popValue(s) : s.program.symbols.rows[row].value;
   return true;
 }
 
@@ -81,11 +75,11 @@ bool parseFactor(Session& s, double& result) {
       return true;
     case tok::ValueName:
     case tok::UndefinedName: {
-      NameUse use{lexer.token, lexer.nameRow, {}, 0};
-      use.length = s.program.symbols.rows[0].nameText().copy(use.name, kNameLength);
+      const TokenCode token = lexer.token;
+      const int32_t row = lexer.nameRow;
       nextToken(s);
-      if (lexer.token == '=') return parseAssignment(s, use, result);
-      return readName(s, use, result);
+      if (lexer.token == '=') return parseAssignment(s, token, row, result);
+      return readName(s, token, row, result);
     }
     case tok::FunctionName: {
       int32_t row = lexer.nameRow;

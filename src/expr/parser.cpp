@@ -39,11 +39,84 @@ double modulus(double left, double right) {
   return std::modf(quotient, &whole) * right;
 }
 
+// The levels below are written once, inline, for the first operand of each
+// level, so that a plain operand reaches its factor through one call rather
+// than five; the operands after an operator go through the functions.
+
+// power = factor { "^" factor }, from left to right: 2^3^2 is 64.
+[[gnu::always_inline]] inline bool power(Session& s, double& result) {
+  double left;
+  if (!parseFactor(s, left)) return false;
+  while (s.program.lexer.token == '^') {
+    nextToken(s);
+    double right;
+    if (!parseFactor(s, right)) return false;
+    if (!(left > 0.0)) {
+      reportError(s, ErrorCategory::Maths, msg::kCannotCalculatePower);
+      return false;
+    }
+    left = std::exp(std::log(left) * right);
+  }
+  result = left;
+  return true;
+}
+
+// product = power { ( "*" | "/" | "\" ) power }
+[[gnu::always_inline]] inline bool product(Session& s, double& result) {
+  double left;
+  if (!power(s, left)) return false;
+  while (isProductOperator(s.program.lexer.token)) {
+    char op = static_cast<char>(s.program.lexer.token);
+    nextToken(s);
+    double right;
+    if (!parsePower(s, right)) return false;
+    if (op == '*') {
+      left *= right;
+    } else if (op == '/') {
+      if (right == 0.0) {
+        reportError(s, ErrorCategory::Maths, msg::kDivisionByZero);
+        return false;
+      }
+      left /= right;
+    } else {
+      if (roundWhole(right) == 0.0) {
+        reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
+        return false;
+      }
+      left = modulus(left, right);
+    }
+  }
+  result = left;
+  return true;
+}
+
+// sum = [ "+" | "-" ] product { ( "+" | "-" ) product }
+// The leading sign applies to the whole first product: -2^2 is -4.
+[[gnu::always_inline]] inline bool sum(Session& s, double& result) {
+  bool negate = false;
+  if (isSumOperator(s.program.lexer.token)) {
+    negate = s.program.lexer.token == '-';
+    nextToken(s);
+  }
+  double left;
+  if (!product(s, left)) return false;
+  if (negate) left = -left;
+  while (isSumOperator(s.program.lexer.token)) {
+    char op = static_cast<char>(s.program.lexer.token);
+    nextToken(s);
+    double right;
+    if (!parseProduct(s, right)) return false;
+    left = op == '+' ? left + right : left - right;
+  }
+  result = left;
+  return true;
+}
+
 // The operators of the lowest level, all of one precedence. The comma hands
 // its left operand to the argument stack and yields its right operand.
-bool parseList(Session& s, double& result) {
+[[gnu::always_inline]] inline bool list(Session& s, double& result) {
   double left;
-  if (!parseSum(s, left)) return false;
+  if (!sum(s, left)) return false;
   while (isListOperator(s.program.lexer.token)) {
     char op = static_cast<char>(s.program.lexer.token);
     nextToken(s);
@@ -70,78 +143,21 @@ bool parseExpression(Session& s, double& result) {
     return false;
   }
   ++lexer.nesting;
-  bool ok = parseList(s, result);
+  bool ok = list(s, result);
   --lexer.nesting;
   return ok;
 }
 
-// sum = [ "+" | "-" ] product { ( "+" | "-" ) product }
-// The leading sign applies to the whole first product: -2^2 is -4.
 bool parseSum(Session& s, double& result) {
-  bool negate = false;
-  if (isSumOperator(s.program.lexer.token)) {
-    negate = s.program.lexer.token == '-';
-    nextToken(s);
-  }
-  double left;
-  if (!parseProduct(s, left)) return false;
-  if (negate) left = -left;
-  while (isSumOperator(s.program.lexer.token)) {
-    char op = static_cast<char>(s.program.lexer.token);
-    nextToken(s);
-    double right;
-    if (!parseProduct(s, right)) return false;
-    left = op == '+' ? left + right : left - right;
-  }
-  result = left;
-  return true;
+  return sum(s, result);
 }
 
-// product = power { ( "*" | "/" | "\" ) power }
 bool parseProduct(Session& s, double& result) {
-  double left;
-  if (!parsePower(s, left)) return false;
-  while (isProductOperator(s.program.lexer.token)) {
-    char op = static_cast<char>(s.program.lexer.token);
-    nextToken(s);
-    double right;
-    if (!parsePower(s, right)) return false;
-    if (op == '*') {
-      left *= right;
-    } else if (op == '/') {
-      if (right == 0.0) {
-        reportError(s, ErrorCategory::Maths, msg::kDivisionByZero);
-        return false;
-      }
-      left /= right;
-    } else {
-      if (roundWhole(right) == 0.0) {
-        reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
-        return false;
-      }
-      left = modulus(left, right);
-    }
-  }
-  result = left;
-  return true;
+  return product(s, result);
 }
 
-// power = factor { "^" factor }, from left to right: 2^3^2 is 64.
 bool parsePower(Session& s, double& result) {
-  double left;
-  if (!parseFactor(s, left)) return false;
-  while (s.program.lexer.token == '^') {
-    nextToken(s);
-    double right;
-    if (!parseFactor(s, right)) return false;
-    if (!(left > 0.0)) {
-      reportError(s, ErrorCategory::Maths, msg::kCannotCalculatePower);
-      return false;
-    }
-    left = std::exp(std::log(left) * right);
-  }
-  result = left;
-  return true;
+  return power(s, result);
 }
 
 // parenthesized = "(" expression ")"
