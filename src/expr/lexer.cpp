@@ -95,9 +95,11 @@ void scanName(Session& s) {
 
 }  // namespace
 
-// The text is held with its terminator, which reads as 0 for good.
+// The text ends at its end or at its first NUL, as a terminated text would,
+// and reads as 0 from there on for good.
 void advance(LexerState& lexer) {
-  const char c = lexer.text.c_str()[lexer.position];
+  const auto position = static_cast<size_t>(lexer.position);
+  const char c = position < lexer.text.size() ? lexer.text[position] : '\0';
   lexer.current = upperCase(c);
   if (c != '\0') ++lexer.position;
 }
@@ -122,8 +124,7 @@ void nextToken(Session& s) {
 
 void primeLexer(Session& s, std::string_view text) {
   LexerState& lexer = s.program.lexer;
-  // The text ends at its first NUL, as a terminated text would.
-  lexer.text.assign(text.substr(0, text.find('\0')));
+  lexer.text = text;
   lexer.position = 0;
   lexer.nesting = 0;
   do {

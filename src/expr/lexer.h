@@ -32,7 +32,9 @@ inline constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
 inline constexpr int kNameLength = 10;
 
 struct LexerState {
-  std::string text;  // the expression being read; its storage is reused
+  // The expression being read, which the caller keeps unchanged while it is
+  // evaluated.
+  std::string_view text;
   int32_t position = 0;
   char current = 0;
   TokenCode token = tok::End;
