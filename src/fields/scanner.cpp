@@ -81,6 +81,24 @@ void walkLine(Session& s) {
   if (writing) out.append(text, plainFrom, n - plainFrom);
 }
 
+// After pass 1 a directive marker always does the same: its one field, of
+// the options D and E, evaluates nothing, and in pass 3 shows blanks and
+// deletes its line. The state it leaves is set here without the walk.
+void passMarkerLine(Session& s) {
+  LineState& line = s.line;
+  constexpr std::string_view field = kDirectiveMarker.substr(0, kDirectiveMarker.size() - 1);
+  line.fieldText.assign(field);
+  resetFieldOptions(s);
+  line.options.deleteLine = true;
+  line.options.evaluate = false;
+  if (s.inPassThree()) {
+    line.options.suppressValue = true;
+    line.outputLine.assign(field.size(), ' ');
+    line.outputLine.push_back('\n');
+  }
+  line.column = static_cast<int32_t>(kDirectiveMarker.size());
+}
+
 }  // namespace
 
 void scanLine(Session& s) {
@@ -89,6 +107,10 @@ void scanLine(Session& s) {
   line.outputLine.clear();
   line.column = 0;
   const std::string& text = line.lineBuffer;
+  if (!s.inPassOne() && text == kDirectiveMarker) {
+    passMarkerLine(s);
+    return;
+  }
   if (findText(text, "[[") < 0 || (s.inPassOne() && anyCharIn(kColumnLetters, text) == 0)) {
     if (!s.inPassTwo()) line.outputLine.assign(text);
     return;
