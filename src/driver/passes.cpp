@@ -39,31 +39,64 @@ size_t firstSpecialMark(Session& s, std::string_view text) {
 
 // How many pieces readLine would make of these complete lines: one per
 // line, more for a line longer than a piece.
-size_t countPieces(std::string_view lines) {
+size_t measurePieces(std::string_view lines) {
   size_t pieces = 0;
   size_t lineStart = 0;
-  auto addLine = [&](size_t newline) {
-    size_t length = newline - lineStart + 1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != '\n') continue;
+    size_t length = i - lineStart + 1;
     pieces += length <= kMaxLineRead ? 1 : (length + kMaxLineRead - 1) / kMaxLineRead;
-    lineStart = newline + 1;
-  };
-  const char* data = lines.data();
-  size_t i = 0;
-#ifdef __SSE2__
-  const __m128i newline = _mm_set1_epi8('\n');
-  for (; i + 16 <= lines.size(); i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
-    while (mask != 0) {
-      addLine(i + static_cast<size_t>(__builtin_ctz(mask)));
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i < lines.size(); ++i) {
-    if (data[i] == '\n') addLine(i);
+    lineStart = i + 1;
   }
   return pieces;
+}
+
+// The same count, in the common case of lines no longer than a piece just
+// the number of line ends, counted 64 bytes at a time. A line longer than a
+// piece leaves at least 8 blocks of 64 bytes in a row without a line end;
+// where that is seen, the lines are measured one by one.
+size_t countPieces(std::string_view lines) {
+#ifdef __SSE2__
+  constexpr int kLongLineBlocks = (static_cast<int>(kMaxLineRead) - 63) / 64;
+  const char* data = lines.data();
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  auto newlinesIn = [&](size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), newline);
+  };
+  auto total = [&](__m128i counts) {
+    __m128i sums = _mm_sad_epu8(counts, zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  };
+  size_t pieces = 0;
+  __m128i counts = zero;  // per byte lane, at most 4 a block, emptied before it can overflow
+  int blocksCounted = 0;
+  int emptyRun = 0;
+  size_t i = 0;
+  for (; i + 64 <= lines.size(); i += 64) {
+    __m128i a = newlinesIn(i), b = newlinesIn(i + 16), c = newlinesIn(i + 32),
+            d = newlinesIn(i + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
+      if (++emptyRun >= kLongLineBlocks) return measurePieces(lines);
+      continue;
+    }
+    emptyRun = 0;
+    // A match is -1 in its lane, so subtracting counts it.
+    counts = _mm_sub_epi8(_mm_sub_epi8(counts, a), b);
+    counts = _mm_sub_epi8(_mm_sub_epi8(counts, c), d);
+    if (++blocksCounted == 63) {
+      pieces += total(counts);
+      counts = zero;
+      blocksCounted = 0;
+    }
+  }
+  pieces += total(counts);
+  for (; i < lines.size(); ++i) pieces += data[i] == '\n' ? 1 : 0;
+  return pieces;
+#else
+  return measurePieces(lines);
+#endif
 }
 
 // Takes the plain lines at the front of the pass's buffered input a whole
