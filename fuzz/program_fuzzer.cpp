@@ -13,7 +13,7 @@
 // the bound of a megabyte, reports that each show their line, a series of
 // documents under -M. So that each input stays quick without changing what
 // the program does, the disk is small, at most kMaxAnswers answers are
-// given, and only the start of the report text is kept.
+// given, and only the start of the console and report texts is kept.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +31,7 @@ using vantorell::MemoryPlatform;
 constexpr long long kDiskSpace = 1 << 20;
 constexpr long long kSmallDisk = 4 << 10;
 constexpr size_t kMaxAnswers = 8;
-constexpr size_t kKeptReports = 1 << 16;
+constexpr size_t kKeptText = 1 << 16;
 constexpr std::string_view kOutputNames[] = {"out.txt", "CON:", "PRN:", "AUX:"};
 
 void require(bool condition, const char* what) {
@@ -58,9 +58,21 @@ class RecordingSink : public ByteSink {
   bool* refused_;
 };
 
+// Keeps the first bytes written to it and drops the rest.
+class KeptStartSink : public ByteSink {
+ public:
+  bool write(const char* data, size_t n) override {
+    if (kept.size() < kKeptText) kept.append(data, std::min(n, kKeptText - kept.size()));
+    return true;
+  }
+  std::string kept;
+};
+
 class FuzzPlatform : public MemoryPlatform {
  public:
-  using MemoryPlatform::MemoryPlatform;
+  explicit FuzzPlatform(std::string standardInput)
+      : MemoryPlatform(std::move(standardInput)), console_(std::make_unique<KeptStartSink>()) {}
+  vantorell::TextWriter& console() override { return console_; }
   bool workFileRefused = false;
   bool fatalReported = false;
   std::string lastReport;  // the last report in full
@@ -68,11 +80,9 @@ class FuzzPlatform : public MemoryPlatform {
   void writeError(std::string_view text) override {
     if (text.starts_with("Fatal Error:-\n")) fatalReported = true;
     lastReport.assign(text);
-    if (errorText.size() < kKeptReports) {
-      MemoryPlatform::writeError(text.substr(0, kKeptReports - errorText.size()));
-    } else {
-      console().flush();
-    }
+    console().flush();
+    if (errorText.size() < kKeptText)
+      errorText.append(text.substr(0, kKeptText - errorText.size()));
   }
 
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
@@ -80,6 +90,9 @@ class FuzzPlatform : public MemoryPlatform {
     if (!sink) return sink;
     return std::make_unique<RecordingSink>(std::move(sink), append ? nullptr : &workFileRefused);
   }
+
+ private:
+  vantorell::TextWriter console_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/messages.h"
+#include "driver/passes.h"
 #include "driver/session.h"
 #include "driver/text.h"
 
@@ -17,14 +18,16 @@ MacroArguments& argumentsOf(Session& s) {
 
 // A report shows the line being processed. While that line is the text under
 // expansion it is split around the gap, so the report is shown with the
-// line as it stands.
+// line as it stands; only as much of it is put together as a report shows
+// (one character more tells it that the line goes on), since a line can
+// grow to the bound and make a report at every use.
 void reportMacroError(Session& s, std::string_view message) {
   MacroArguments& a = argumentsOf(s);
   if (!a.gapActive || a.gap.text != &s.line.lineBuffer) {
     reportError(s, ErrorCategory::Macro, message);
     return;
   }
-  std::string shown = a.gap.assembled();
+  std::string shown = a.gap.assembled(kMaxLineRead + 1);
   s.line.lineBuffer.swap(shown);
   reportError(s, ErrorCategory::Macro, message);
   s.line.lineBuffer.swap(shown);
@@ -238,9 +241,9 @@ void findCandidates(Session& s, const std::string& text, size_t from, size_t to,
 
 }  // namespace
 
-std::string ExpansionGap::assembled() const {
-  std::string whole(*text, 0, outEnd);
-  whole.append(pending());
+std::string ExpansionGap::assembled(size_t limit) const {
+  std::string whole(*text, 0, std::min(outEnd, limit));
+  whole.append(pending().substr(0, limit - whole.size()));
   return whole;
 }
 

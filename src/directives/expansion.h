@@ -31,7 +31,8 @@ struct ExpansionGap {
   size_t pendBegin = 0;  // the rest is (*text)[pendBegin, size)
 
   std::string_view pending() const { return {text->data() + pendBegin, text->size() - pendBegin}; }
-  std::string assembled() const;
+  // The first at most limit characters of the text as it stands.
+  std::string assembled(size_t limit) const;
 };
 
 // The arguments of the current macro use, and the storage that expansion

@@ -36,6 +36,10 @@ inline constexpr std::string_view kDivisionByZero = "division by zero ";
 inline constexpr std::string_view kModulusByZero = "Modulus by zero";
 inline constexpr std::string_view kOpenParenMissing = " ( missing ";
 
+// Follows the last report of one kind that a line shows.
+inline constexpr std::string_view kMoreReportsNotShown =
+    "Further reports of this kind on this line are not shown\n";
+
 // Macro reports.
 inline constexpr std::string_view kIncludeNotFound = "#include file not found";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter number";

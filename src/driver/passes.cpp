@@ -217,6 +217,7 @@ void processFile(Session& s) {
     if (!readLine(s, line.lineBuffer)) break;
     atLineStart = line.lineBuffer.ends_with('\n');
     line.lineTotal = 0.0;
+    line.reportCounts.clear();
     line.options.zeroDeletesLine = false;
     line.options.deleteLine = false;
     resetFieldOptions(s);

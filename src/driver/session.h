@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "builtins/numeric.h"
 #include "builtins/stacks.h"
@@ -96,6 +98,10 @@ struct LineState {
   int32_t column = 0;
   std::string fieldText;
   FieldWork fieldWork;
+  // How often each message has been shown for this line, so that a line
+  // whose expansion repeats a fault thousands of times shows a bounded
+  // number of reports.
+  std::vector<std::pair<std::string, int32_t>> reportCounts;
 };
 
 struct Session {
