@@ -235,7 +235,7 @@ void findCandidates(Session& s, const std::string& text, size_t from, size_t to,
   to = std::min(to, text.size());
   for (size_t at = table.index.nextStart(text, from, to); at < to;
        at = table.index.nextStart(text, at + 1, to)) {
-    table.index.namesAt(entries, text, at, consider);
+    if (table.index.mayBeginAt(text, at)) table.index.namesAt(entries, text, at, consider);
   }
 }
 

@@ -69,6 +69,13 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
 void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
   if (name.empty()) return;  // the empty name matches no text
+  if (name.size() == 1) {
+    singleBytes_[static_cast<unsigned char>(name[0])] = true;
+  } else {
+    const unsigned pair =
+        static_cast<unsigned char>(name[0]) << 8 | static_cast<unsigned char>(name[1]);
+    pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+  }
   if (nodes_.empty()) nodes_.emplace_back();
   uint32_t node = 0;
   size_t depth = 0;

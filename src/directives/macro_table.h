@@ -40,6 +40,16 @@ class MacroIndex {
   // to when there is none.
   size_t nextStart(std::string_view text, size_t at, size_t to) const;
 
+  // False when no name can occur at position at: none is the byte there
+  // alone, and none begins with the two bytes there.
+  bool mayBeginAt(std::string_view text, size_t at) const {
+    const auto first = static_cast<unsigned char>(text[at]);
+    if (singleBytes_[first]) return true;
+    if (at + 1 >= text.size()) return false;
+    const unsigned pair = first << 8 | static_cast<unsigned char>(text[at + 1]);
+    return (pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
+  }
+
   bool empty() const { return nodes_.empty(); }
 
  private:
@@ -63,6 +73,8 @@ class MacroIndex {
   // The distinct first bytes of the names, in the order they came; while
   // there are few, the search for the next start compares whole blocks.
   std::vector<unsigned char> firstBytes_;
+  bool singleBytes_[256] = {};  // the names of one byte
+  uint64_t pairs_[1024] = {};   // a bit for the first two bytes of each longer name
   std::vector<std::vector<MacroId>> longNames_;
 };
 

@@ -40,5 +40,26 @@ TEST(MacroIndex, NextStartStopsWhereAByteByByteLookWould) {
   }
 }
 
+// The quick test before the walk of the index may only rule out places
+// where no name begins.
+TEST(MacroIndex, MayBeginAtIsTrueWhereverANameOccurs) {
+  MacroTable table;
+  const std::vector<std::string> names = {"a", "ab", "abc", "b@", "@@x", "zz", "\xffq"};
+  for (const std::string& name : names) defineMacro(table, name, "body");
+  std::mt19937 random(7);
+  const std::string alphabet = "abz@q\xff";
+  for (int trial = 0; trial < 500; ++trial) {
+    std::string text(1 + random() % 30, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (size_t at = 0; at < text.size(); ++at) {
+      bool occurs = false;
+      for (const std::string& name : names) occurs |= text.compare(at, name.size(), name) == 0;
+      if (occurs) {
+        ASSERT_TRUE(table.index.mayBeginAt(text, at)) << text << " at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantorell
