@@ -5,6 +5,7 @@
 #include "driver/text.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
+#include "fields/marks.h"
 
 namespace vantorell {
 
@@ -44,8 +45,7 @@ void walkLine(Session& s) {
   int32_t column = 0;  // kept in a local: the stores of the walk cannot alias it
   size_t at = 0;
   while (at < n) {
-    size_t next = at;
-    while (next < n && data[next] != '[' && data[next] != '\t') ++next;
+    size_t next = nextBracketOrTab(text, at);
     column += static_cast<int32_t>(next - at);
     at = next;
     if (at == n) break;
@@ -55,13 +55,13 @@ void walkLine(Session& s) {
       continue;
     }
     if (closingFound && at + 1 < n && data[at + 1] == '[') {
-      long close = findTextFrom(text, "]]", at + 2);
-      if (close < 0) {
+      size_t close = findDoubled(text, at + 2, ']');
+      if (close == std::string::npos) {
         // No "]]" follows, so neither this "[[" nor any later one opens a
         // field: the rest of the line is ordinary text.
         closingFound = false;
       } else {
-        const size_t end = static_cast<size_t>(close);
+        const size_t end = close;
         if (writing) out.append(text, plainFrom, at - plainFrom);
         line.fieldText.assign(text, at, end - at);
         line.fieldText.append("]]");
@@ -111,7 +111,8 @@ void scanLine(Session& s) {
     passMarkerLine(s);
     return;
   }
-  if (findText(text, "[[") < 0 || (s.inPassOne() && anyCharIn(kColumnLetters, text) == 0)) {
+  if (findDoubled(text, 0, '[') == std::string::npos ||
+      (s.inPassOne() && anyCharIn(kColumnLetters, text) == 0)) {
     if (!s.inPassTwo()) line.outputLine.assign(text);
     return;
   }
