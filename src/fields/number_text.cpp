@@ -1,6 +1,7 @@
 #include "fields/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,27 +30,47 @@ bool roundScaled(double magnitude, int places, uint64_t& whole) {
   if (places < 0 || places >= kExactPowers) return false;
   const double m = magnitude * kPowersOfTen[places];
   if (!(m < kWholeLimit)) return false;
-  const double below = std::floor(m);
+  // m is not negative, so truncating is taking the floor.
+  const auto below = static_cast<double>(static_cast<uint64_t>(m));
   const double fraction = m - below;
   if (fraction == 0.5) return false;
   whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
+// "00" to "99", so that digits are made two at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Writes whole with a point before its last `places` digits and at least one
 // digit before the point; without the point when point is false.
 size_t writeScaled(uint64_t whole, int places, bool point, char* out) {
-  char digits[32];  // whole has at most 16 digits, places at most 22
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (count <= places) digits[count++] = '0';
-  char* at = out;
-  for (int i = count - 1; i >= places; --i) *at++ = digits[i];
+  char digits[40];  // whole has at most 16 digits, places at most 22
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  while (whole >= 100) {
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * (whole % 100)], 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * whole], 2);
+  } else {
+    *--first = static_cast<char>('0' + whole);
+  }
+  const auto fraction = static_cast<size_t>(places);
+  while (static_cast<size_t>(end - first) <= fraction) *--first = '0';
+  const size_t integer = static_cast<size_t>(end - first) - fraction;
+  char* at = std::copy_n(first, integer, out);
   if (point) *at++ = '.';
-  for (int i = places - 1; i >= 0; --i) *at++ = digits[i];
+  at = std::copy_n(first + integer, fraction, at);
   return static_cast<size_t>(at - out);
 }
 
