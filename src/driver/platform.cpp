@@ -340,6 +340,11 @@ class SystemPlatform : public Platform {
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
       return std::make_unique<FdSource>(fd, true, cuts_, static_cast<size_t>(status.st_size));
     }
+    // A folder opens, but holds no text: it cannot be opened as a file.
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
     return std::make_unique<FdSource>(fd, true, cuts_);
   }
 
