@@ -10,7 +10,7 @@
 // written; 5 a disk of 4 KiB instead of 1 MiB.
 //
 // A few bytes can rightly ask for much work: a line that macros expand to
-// the bound of a megabyte, reports that each show their line, a series of
+// the bound of 64 KiB, reports that each show their line, a series of
 // documents under -M. So that each input stays quick without changing what
 // the program does, the disk is small, at most kMaxAnswers answers are
 // given, and only the start of the console and report texts is kept.

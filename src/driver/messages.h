@@ -45,7 +45,7 @@ inline constexpr std::string_view kIncludeNotFound = "#include file not found";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter number";
 inline constexpr std::string_view kNoParameter = "No parameter given";
 inline constexpr std::string_view kExpansionCut =
-    "Expanded line too long, cut to 1048576 characters";
+    "Expanded line too long, cut to 65536 characters";
 inline constexpr std::string_view kRepeatTooDeep = "#repeat nested too deeply";
 inline constexpr std::string_view kTooManyProducing =
     "Too many #include and #repeat directives, the rest ignored";

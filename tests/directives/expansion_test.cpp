@@ -211,7 +211,7 @@ TEST(ExpandMacros, GrowthIsBounded) {
   ASSERT_EQ(text.size(), kMaxExpandedLine);
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(text.substr(0, 8), "M30M30M3");
-  EXPECT_EQ(os.errorText, report("Expanded line too long, cut to 1048576 characters"));
+  EXPECT_EQ(os.errorText, report("Expanded line too long, cut to 65536 characters"));
 
   // Arguments multiplied by the body are bounded the same way.
   MemoryPlatform os2;
@@ -224,7 +224,7 @@ TEST(ExpandMacros, GrowthIsBounded) {
   EXPECT_EQ(line.size(), kMaxExpandedLine);
   EXPECT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find_first_not_of('x'), kMaxExpandedLine - 1);
-  EXPECT_EQ(os2.errorText, report("Expanded line too long, cut to 1048576 characters"));
+  EXPECT_EQ(os2.errorText, report("Expanded line too long, cut to 65536 characters"));
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST(Repeat, CountsOfAnySize) {
   }
 }
 
-// Each definition doubles the body of the one before; after twenty of them
-// the body would pass a megabyte, after forty a terabyte.
+// Each definition doubles the body of the one before; after sixteen of them
+// the body would pass the bound on a line, after forty a terabyte.
 TEST(MacroGrowth, DoublingBodiesAreCutWithAReport) {
   // Names of one length, so that none is found inside another.
   auto name = [](int i) { return std::string("Q").append(std::to_string(100 + i)); };
@@ -114,7 +114,7 @@ TEST(MacroGrowth, DoublingBodiesAreCutWithAReport) {
   EXPECT_EQ(run.status, 0);
   const std::string& out = run.output();
   ASSERT_TRUE(out.ends_with("\n"));
-  EXPECT_GT(out.size(), 1000000u);
+  EXPECT_GT(out.size(), kMaxExpandedLine / 2);
   EXPECT_LE(out.size(), size_t{kMaxExpandedLine});
   EXPECT_EQ(out.find_first_not_of('x'), out.size() - 1);
   EXPECT_NE(run.errors().find("Expanded line too long"), std::string::npos);
