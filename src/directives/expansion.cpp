@@ -219,7 +219,9 @@ void newStamp(MacroArguments& a, size_t entries) {
 // Puts on the heap every macro whose name occurs in text starting in [from,
 // to), has not been met in this expansion yet and compares higher than the
 // one applied last. The names that compare lower have had their turn.
-void findCandidates(Session& s, const std::string& text, size_t from, size_t to, MacroId last) {
+// fromAStart: from is already known to be a place where a name may begin.
+void findCandidates(Session& s, const std::string& text, size_t from, size_t to, MacroId last,
+                    bool fromAStart = false) {
   const MacroTable& table = s.program.macros;
   const std::vector<MacroEntry>& entries = table.entries;
   MacroArguments& a = argumentsOf(s);
@@ -233,7 +235,7 @@ void findCandidates(Session& s, const std::string& text, size_t from, size_t to,
     std::push_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
   };
   to = std::min(to, text.size());
-  for (size_t at = table.index.nextStart(text, from, to); at < to;
+  for (size_t at = fromAStart ? from : table.index.nextStart(text, from, to); at < to;
        at = table.index.nextStart(text, at + 1, to)) {
     if (table.index.mayBeginAt(text, at)) table.index.namesAt(entries, text, at, consider);
   }
@@ -253,6 +255,10 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   MacroArguments& a = argumentsOf(s);
   a.cutReported = false;
   if (text.size() > kMaxExpandedLine) cutToBound(s, text);
+  // Most texts hold no byte that begins a name, and nothing below can then
+  // change them; otherwise the first search starts at the first such byte.
+  const size_t firstStart = table.index.nextStart(text, from, text.size());
+  if (firstStart == text.size()) return;
   newStamp(a, table.entries.size());
   a.candidates.clear();
   const std::vector<MacroEntry>& entries = table.entries;
@@ -261,7 +267,7 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   // applied in the order of the in-order walk. A replacement can bring in
   // names that compare higher, so the changed part of the text, and as much
   // before it as the longest name reaches, is searched again after each.
-  findCandidates(s, text, from, text.size(), kNoMacro);
+  findCandidates(s, text, firstStart, text.size(), kNoMacro, true);
   while (!a.candidates.empty()) {
     std::pop_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
     MacroId next = a.candidates.back();
