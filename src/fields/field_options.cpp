@@ -67,6 +67,20 @@ bool applyOption(Session& s, char letter, std::string& contents, size_t at) {
   }
 }
 
+// Reads the option letters at the start of contents as readOptionPrefix
+// does, up to an F, which this stops at: F is the one letter that rewrites
+// the contents, and the fields without one need no copy of them.
+size_t readLettersBeforeFormat(Session& s, std::string_view contents) {
+  std::string unused;
+  size_t at = 0;
+  while (at < contents.size()) {
+    char letter = upperCase(contents[at]);
+    if (letter == 'F' || letter < 'A' || letter > 'Z' || !applyOption(s, letter, unused, at)) break;
+    ++at;
+  }
+  return at;
+}
+
 }  // namespace
 
 void resetFieldOptions(Session& s) {
@@ -96,12 +110,22 @@ size_t readOptionPrefix(Session& s, std::string& contents) {
 void processField(Session& s, std::string& result) {
   result.clear();
   const std::string& fieldText = s.line.fieldText;
-  std::string& contents = s.line.fieldWork.contents;
   // fieldText is always "[[", the contents and "]]".
-  contents.assign(fieldText, 2, fieldText.size() - 4);
+  const std::string_view contentsInField =
+      std::string_view(fieldText).substr(2, fieldText.size() - 4);
   resetFieldOptions(s);
-
-  std::string_view text = std::string_view(contents).substr(readOptionPrefix(s, contents));
+  std::string_view text;
+  const size_t prefix = readLettersBeforeFormat(s, contentsInField);
+  if (prefix < contentsInField.size() && upperCase(contentsInField[prefix]) == 'F') {
+    // The F option upper-cases the rest of the contents, so they are read
+    // again from a copy.
+    std::string& contents = s.line.fieldWork.contents;
+    contents.assign(contentsInField);
+    resetFieldOptions(s);
+    text = std::string_view(contents).substr(readOptionPrefix(s, contents));
+  } else {
+    text = contentsInField.substr(prefix);
+  }
 
   const FieldOptions& o = s.line.options;
   if (o.printMessage && !s.program.consoleUsed) {

@@ -63,8 +63,7 @@ void walkLine(Session& s) {
       } else {
         const size_t end = close;
         if (writing) out.append(text, plainFrom, at - plainFrom);
-        line.fieldText.assign(text, at, end - at);
-        line.fieldText.append("]]");
+        line.fieldText.assign(text, at, end + 2 - at);  // through the "]]" at end
         line.column = column;
         processField(s, result);
         column += static_cast<int32_t>(line.fieldText.size());
