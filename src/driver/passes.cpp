@@ -110,9 +110,10 @@ void passPlainLines(Session& s) {
   size_t special = firstSpecialMark(s, text);
   // The plain lines end where the line holding the mark begins, or with the
   // last complete line in the buffer.
-  size_t lineEnd = text.substr(0, special).rfind('\n');
-  if (lineEnd == std::string_view::npos) return;
-  std::string_view plain = text.substr(0, lineEnd + 1);
+  const void* lastEnd = memrchr(text.data(), '\n', std::min(special, text.size()));
+  if (lastEnd == nullptr) return;
+  std::string_view plain =
+      text.substr(0, static_cast<size_t>(static_cast<const char*>(lastEnd) - text.data()) + 1);
   size_t pieces = countPieces(plain);
   if (!s.inPassTwo()) {
     s.pass.output->write(plain);
