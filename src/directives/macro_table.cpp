@@ -3,19 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace vantorell {
-
-uint32_t MacroIndex::child(uint32_t node, unsigned char byte) const {
-  if (node == 0) return rootChildren_[byte];
-  for (uint32_t c = nodes_[node].firstChild; c != 0; c = nodes_[c].nextSibling) {
-    if (nodes_[c].byte == byte) return c;
-  }
-  return 0;
-}
 
 uint32_t MacroIndex::addChild(uint32_t node, unsigned char byte) {
   uint32_t existing = child(node, byte);
@@ -32,38 +21,6 @@ uint32_t MacroIndex::addChild(uint32_t node, unsigned char byte) {
   }
   nodes_.push_back(n);
   return added;
-}
-
-size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const {
-  const char* data = text.data();
-  if (firstBytes_.empty()) return to;
-  if (firstBytes_.size() == 1) {
-    const void* hit = std::memchr(data + at, firstBytes_[0], to - std::min(at, to));
-    return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - data);
-  }
-#ifdef __SSE2__
-  if (firstBytes_.size() <= kBlockBytes) {
-    __m128i wanted[kBlockBytes];
-    for (size_t i = 0; i < kBlockBytes; ++i) {
-      // Repeating the first byte leaves the set as it is.
-      wanted[i] =
-          _mm_set1_epi8(static_cast<char>(firstBytes_[std::min(i, firstBytes_.size() - 1)]));
-    }
-    for (; at + 16 <= to; at += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
-      for (size_t i = 1; i < kBlockBytes; ++i) {
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
-      }
-      auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
-      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
-    }
-  }
-#endif
-  for (; at < to; ++at) {
-    if (rootChildren_[static_cast<unsigned char>(data[at])] != 0) return at;
-  }
-  return to;
 }
 
 void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {

@@ -2,11 +2,17 @@
 // with an index of the names by their first bytes for the expansion.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vantorell {
 
@@ -64,7 +70,13 @@ class MacroIndex {
   // Up to this many first bytes are looked for a block at a time.
   static constexpr size_t kBlockBytes = 4;
 
-  uint32_t child(uint32_t node, unsigned char byte) const;
+  uint32_t child(uint32_t node, unsigned char byte) const {
+    if (node == 0) return rootChildren_[byte];
+    for (uint32_t c = nodes_[node].firstChild; c != 0; c = nodes_[c].nextSibling) {
+      if (nodes_[c].byte == byte) return c;
+    }
+    return 0;
+  }
   uint32_t addChild(uint32_t node, unsigned char byte);
 
   // Node 0 is the root; no node links back to it, so 0 also means none.
@@ -105,6 +117,38 @@ std::vector<MacroId> macrosInOrder(const MacroTable& table);
 // Names compare byte by byte as unsigned values; a prefix compares lower.
 inline int compareNames(std::string_view a, std::string_view b) {
   return a.compare(b);
+}
+
+inline size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const {
+  const char* data = text.data();
+  if (firstBytes_.empty()) return to;
+  if (firstBytes_.size() == 1) {
+    const void* hit = std::memchr(data + at, firstBytes_[0], to - std::min(at, to));
+    return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - data);
+  }
+#ifdef __SSE2__
+  if (firstBytes_.size() <= kBlockBytes) {
+    __m128i wanted[kBlockBytes];
+    for (size_t i = 0; i < kBlockBytes; ++i) {
+      // Repeating the first byte leaves the set as it is.
+      wanted[i] =
+          _mm_set1_epi8(static_cast<char>(firstBytes_[std::min(i, firstBytes_.size() - 1)]));
+    }
+    for (; at + 16 <= to; at += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
+      for (size_t i = 1; i < kBlockBytes; ++i) {
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
+      }
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
+      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+  for (; at < to; ++at) {
+    if (rootChildren_[static_cast<unsigned char>(data[at])] != 0) return at;
+  }
+  return to;
 }
 
 template <typename Found>
