@@ -18,9 +18,9 @@ struct DirectiveState {
 // other; a deeper one is refused, so no template can exhaust the stack.
 inline constexpr int kMaxDirectiveNesting = 32;
 
-// How many #include and #repeat directives one document run obeys in all.
-// Nesting alone does not bound the work: a file that includes itself twice
-// would be read two to the power of the nesting bound times.
+// How many #include and #repeat directives one document run obeys inside
+// other ones. Nesting alone does not bound the work: a file that includes
+// itself twice would be read two to the power of the nesting bound times.
 inline constexpr int32_t kMaxProducingDirectives = 10000;
 
 // Obeys a directive line (result 0, out empty) or expands the macros of a

@@ -35,9 +35,12 @@ bool tooDeep(Session& s) {
   return s.program.directives.nesting >= kMaxDirectiveNesting;
 }
 
-// Counts one more #include or #repeat of this run; past the bound the
-// directive is refused, with one report for the run.
+// Counts one more #include or #repeat obeyed inside another one in this run;
+// past the bound the directive is refused, with one report for the run. The
+// template's own directives are not counted: their work grows only with the
+// template, while nested ones can multiply it at every level.
 bool overBudget(Session& s) {
+  if (s.program.directives.nesting == 0) return false;
   int32_t& obeyed = s.passes.producingDirectives;
   if (obeyed < kMaxProducingDirectives) {
     ++obeyed;
