@@ -157,9 +157,9 @@ void setNumberFormat(Session& s, std::string& text, size_t from) {
     if (c == 'T') {
       format.keepTrailingZeros = true;
     } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#') {
-      // A longer specification keeps its first characters: the format has
+      // A longer F format keeps its first characters: the format has
       // room for seven.
-      if (kept < kMaxFormatSpecification) {
+      if (kept < kMaxFormatCharacters) {
         f.push_back(c);
         ++kept;
       }

@@ -43,8 +43,8 @@ struct FieldWork {
   std::string embeddedValue;  // its formatted value
 };
 
-// The most characters of an F specification that the format keeps.
-inline constexpr size_t kMaxFormatSpecification = 7;
+// The most characters of an F format (width, point, places, flags) that are kept.
+inline constexpr size_t kMaxFormatCharacters = 7;
 
 // Resets the per-field flags (not deleteLine and zeroDeletesLine).
 void resetFieldOptions(Session& s);
@@ -60,7 +60,7 @@ size_t readOptionPrefix(Session& s, std::string& contents);
 void processField(Session& s, std::string& result);
 
 // The F option: upper-cases text from position from on, in place, and makes
-// the number format a fixed-point conversion with the specification found
+// the number format a fixed-point conversion with the width, places and flags found
 // there (digits, point, flags minus, plus and "#"; each T keeps trailing zeros).
 void setNumberFormat(Session& s, std::string& text, size_t from = 0);
 

@@ -86,7 +86,7 @@ TEST(WriteNumberText, MalformedAndHugeFormatsStaySafe) {
   EXPECT_EQ(out, "1." + std::string(kMaxFormatWidth, '0'));
 }
 
-TEST(SetNumberFormat, CollectsTheSpecificationInOrder) {
+TEST(SetNumberFormat, CollectsTheFormatCharactersInOrder) {
   struct Case {
     std::string text;
     std::string numberFormat;

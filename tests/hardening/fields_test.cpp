@@ -18,7 +18,7 @@ std::string documentOf(const std::string& templateText) {
 }
 
 TEST(NumberFormat, HugeWidthsAndPrecisionsAreBounded) {
-  // The specification keeps seven characters, and widths and precisions
+  // An F format keeps seven characters, and widths and precisions
   // beyond a line's 599 characters are taken as 599.
   const std::string wide = documentOf("[[F99999999999.99]] [[ 1 ]]\n");
   EXPECT_EQ(wide,
