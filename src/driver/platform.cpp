@@ -13,7 +13,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <vector>
 
 extern char** environ;
 
@@ -157,34 +156,15 @@ bool TextWriter::close() {
 
 namespace {
 
-class FdSink;
-
-// A work file emptied to be written anew keeps its old text until the first
-// write of the new text reaches it, and then loses only what lies beyond the
-// new text: emptying a file and filling its pages again is most of the
-// system time of a -M series, in which every document's work file is much
-// like the one before. So that no read or write of this program can tell,
-// every one of them first empties the files still waiting.
-class PendingCuts {
- public:
-  void add(FdSink* sink) { sinks_.push_back(sink); }
-  void remove(FdSink* sink) { std::erase(sinks_, sink); }
-  void settle();
-
- private:
-  std::vector<FdSink*> sinks_;
-};
-
 class FdSource : public ByteSource {
  public:
   // At most limit bytes are read, if one is given.
-  FdSource(int fd, bool owned, PendingCuts& cuts, std::optional<size_t> limit = std::nullopt)
-      : fd_(fd), owned_(owned), cuts_(cuts), left_(limit) {}
+  explicit FdSource(int fd, bool owned, std::optional<size_t> limit = std::nullopt)
+      : fd_(fd), owned_(owned), left_(limit) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
   size_t read(char* buffer, size_t n) override {
-    cuts_.settle();
     if (left_) n = std::min(n, *left_);
     if (n == 0) return 0;
     for (;;) {
@@ -200,52 +180,14 @@ class FdSource : public ByteSource {
  private:
   int fd_;
   bool owned_;
-  PendingCuts& cuts_;
   std::optional<size_t> left_;
 };
 
 class FdSink : public ByteSink {
  public:
-  FdSink(int fd, bool owned, PendingCuts& cuts) : fd_(fd), owned_(owned), cuts_(cuts) {}
+  FdSink(int fd, bool owned) : fd_(fd), owned_(owned) {}
   ~FdSink() override { finish(); }
   bool write(const char* data, size_t n) override {
-    const bool rewriting = cutPending_;
-    if (rewriting) dropPendingCut();
-    cuts_.settle();
-    bool written = writeAll(data, n);
-    // What is left of the old text beyond the new goes now.
-    if (rewriting && oldSize_ > offset_ && ftruncate(fd_, offset_) != 0) written = false;
-    return written;
-  }
-  // Writes from the start again with pwrite, which spares moving the file
-  // offset; the old text is cut when the new text is first written.
-  bool rewind() override {
-    struct stat status {};
-    if (!owned_ || fd_ < 0 || fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    if (cutPending_) dropPendingCut();
-    offset_ = 0;
-    oldSize_ = status.st_size;
-    if (oldSize_ > 0) {
-      cutPending_ = true;
-      cuts_.add(this);
-    }
-    return true;
-  }
-  bool finish() override {
-    if (!owned_ || fd_ < 0) return true;
-    bool cut = !cutPending_ || cutNow();
-    int result = ::close(fd_);
-    fd_ = -1;
-    return cut && result == 0;
-  }
-  // Empties the file now, as the rewind would have done at once.
-  bool cutNow() {
-    dropPendingCut();
-    return ftruncate(fd_, 0) == 0;
-  }
-
- private:
-  bool writeAll(const char* data, size_t n) {
     while (n > 0) {
       ssize_t done = offset_ < 0 ? ::write(fd_, data, n) : ::pwrite(fd_, data, n, offset_);
       if (done < 0) {
@@ -258,29 +200,30 @@ class FdSink : public ByteSink {
     }
     return true;
   }
-  void dropPendingCut() {
-    cutPending_ = false;
-    cuts_.remove(this);
+  // Writes from the start again with pwrite, which spares moving the file offset.
+  bool rewind() override {
+    if (!owned_ || fd_ < 0 || ftruncate(fd_, 0) != 0) return false;
+    offset_ = 0;
+    return true;
+  }
+  bool finish() override {
+    if (!owned_ || fd_ < 0) return true;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
   }
 
+ private:
   int fd_;
   bool owned_;
-  PendingCuts& cuts_;
   off_t offset_ = -1;  // where the next pwrite goes; -1 while plain writes serve
-  bool cutPending_ = false;
-  off_t oldSize_ = 0;  // the file's size when it was rewound
 };
-
-void PendingCuts::settle() {
-  while (!sinks_.empty()) sinks_.back()->cutNow();
-}
 
 // Standard input; console output is flushed before every read, so a prompt
 // is on the screen before the program waits for its answer.
 class ConsoleSource : public FdSource {
  public:
-  ConsoleSource(TextWriter& console, PendingCuts& cuts)
-      : FdSource(0, false, cuts), console_(console) {}
+  explicit ConsoleSource(TextWriter& console) : FdSource(0, false), console_(console) {}
   size_t read(char* buffer, size_t n) override {
     console_.flush();
     return FdSource::read(buffer, n);
@@ -293,7 +236,7 @@ class ConsoleSource : public FdSource {
 // The print spooler: "lp" started without a shell, reading from a pipe.
 class SpoolerSink : public ByteSink {
  public:
-  SpoolerSink(int fd, pid_t pid, PendingCuts& cuts) : pipe_(fd, true, cuts), pid_(pid) {}
+  SpoolerSink(int fd, pid_t pid) : pipe_(fd, true), pid_(pid) {}
   ~SpoolerSink() override { finish(); }
   bool write(const char* data, size_t n) override { return pipe_.write(data, n); }
   bool finish() override {
@@ -320,8 +263,8 @@ bool isPathName(const std::string& name) {
 class SystemPlatform : public Platform {
  public:
   SystemPlatform()
-      : console_(std::make_unique<FdSink>(1, false, cuts_)),
-        consoleInput_(std::make_unique<ConsoleSource>(console_, cuts_)) {
+      : console_(std::make_unique<FdSink>(1, false)),
+        consoleInput_(std::make_unique<ConsoleSource>(console_)) {
     // A spooler or a reader of standard output that goes away must show up
     // as a failed write, not kill the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -329,7 +272,6 @@ class SystemPlatform : public Platform {
 
   std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override {
     if (!isPathName(name)) return nullptr;
-    cuts_.settle();
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // A file is read as it was when it was opened. The work file, or the
@@ -338,28 +280,26 @@ class SystemPlatform : public Platform {
     // copy it again and again until the disk is full.
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-      return std::make_unique<FdSource>(fd, true, cuts_, static_cast<size_t>(status.st_size));
+      return std::make_unique<FdSource>(fd, true, static_cast<size_t>(status.st_size));
     }
     // A folder opens, but holds no text: it cannot be opened as a file.
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<FdSource>(fd, true, cuts_);
+    return std::make_unique<FdSource>(fd, true);
   }
 
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
     if (!isPathName(name)) return nullptr;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    cuts_.settle();
     int fd = ::open(name.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
-    return std::make_unique<FdSink>(fd, true, cuts_);
+    return std::make_unique<FdSink>(fd, true);
   }
 
   std::unique_ptr<ByteSink> openPrinter() override {
     int fds[2];
-    cuts_.settle();
     if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -374,21 +314,19 @@ class SystemPlatform : public Platform {
       ::close(fds[1]);
       return nullptr;
     }
-    return std::make_unique<SpoolerSink>(fds[1], pid, cuts_);
+    return std::make_unique<SpoolerSink>(fds[1], pid);
   }
 
   std::unique_ptr<ByteSource> openSerialForReading() override {
-    cuts_.settle();
     int fd = ::open(kSerialPort, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::make_unique<FdSource>(fd, true, cuts_);
+    return std::make_unique<FdSource>(fd, true);
   }
 
   std::unique_ptr<ByteSink> openSerialForWriting() override {
-    cuts_.settle();
     int fd = ::open(kSerialPort, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::make_unique<FdSink>(fd, true, cuts_);
+    return std::make_unique<FdSink>(fd, true);
   }
 
   TextWriter& console() override { return console_; }
@@ -396,7 +334,7 @@ class SystemPlatform : public Platform {
 
   void writeError(std::string_view text) override {
     console_.flush();
-    FdSink(2, false, cuts_).write(text.data(), text.size());
+    FdSink(2, false).write(text.data(), text.size());
   }
 
   std::string fileIdentity(const std::string& name) override {
@@ -417,7 +355,6 @@ class SystemPlatform : public Platform {
 
  private:
   static constexpr const char* kSerialPort = "/dev/ttyS0";
-  PendingCuts cuts_;  // before the console, which uses it
   TextWriter console_;
   TextReader consoleInput_;
 };
