@@ -9,11 +9,13 @@
 // option -M; 3 the output cannot be written; 4 the work file cannot be
 // written; 5 a disk of 4 KiB instead of 1 MiB.
 //
-// A few bytes can rightly ask for much work: a line that macros expand to
-// the bound of 64 KiB, reports that each show their line, a series of
-// documents under -M. So that each input stays quick without changing what
-// the program does, the disk is small, at most kMaxAnswers answers are
-// given, and only the start of the console and report texts is kept.
+// A few bytes can rightly ask for much work: lines that macros expand to
+// the bound on a line, over and over through #include and #repeat, reports
+// that each show their line, a series of documents under -M. So that each
+// input stays quick without changing what the program does, the run's
+// limits are lowered (the same code meets them, only sooner), the disk is
+// small, at most kMaxAnswers answers are given, and only the start of the
+// console and report texts is kept.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "driver/memory_platform.h"
 #include "driver/run_control.h"
+#include "driver/session.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -32,6 +35,8 @@ constexpr long long kDiskSpace = 1 << 20;
 constexpr long long kSmallDisk = 4 << 10;
 constexpr size_t kMaxAnswers = 8;
 constexpr size_t kKeptText = 1 << 16;
+constexpr vantorell::Limits kFuzzLimits{
+    .expandedLine = 4 << 10, .producingDirectives = 1000, .producedText = 256 << 10};
 constexpr std::string_view kOutputNames[] = {"out.txt", "CON:", "PRN:", "AUX:"};
 
 void require(bool condition, const char* what) {
@@ -133,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (repeat) arguments.push_back("-M");
   arguments.push_back("in.txt");
   arguments.emplace_back(outputName);
-  int status = vantorell::runProgram(os, arguments);
+  int status = vantorell::runProgram(os, arguments, kFuzzLimits);
 
   require(status == 0 || status == 1, "the exit status is 0 or 1");
   if (status == 1) require(os.fatalReported, "status 1 comes with a Fatal report");

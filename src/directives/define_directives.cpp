@@ -24,13 +24,14 @@ constexpr std::string_view kAnswerMark = "$I";
 void readAnswer(Session& s, std::string& answer) {
   TextReader& input = s.platform.consoleInput();
   answer.clear();
-  if (!input.readLine(answer, kMaxExpandedLine)) return;
+  const size_t bound = s.program.limits.expandedLine;
+  if (!input.readLine(answer, bound)) return;
   if (answer.ends_with('\n')) {
     answer.pop_back();
     return;
   }
   std::string dropped;
-  while (input.readLine(dropped, kMaxExpandedLine) && !dropped.ends_with('\n')) {
+  while (input.readLine(dropped, bound) && !dropped.ends_with('\n')) {
   }
 }
 

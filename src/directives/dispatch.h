@@ -1,6 +1,7 @@
 // Directive recognition and dispatch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,12 @@ inline constexpr int kMaxDirectiveNesting = 32;
 // other ones. Nesting alone does not bound the work: a file that includes
 // itself twice would be read two to the power of the nesting bound times.
 inline constexpr int32_t kMaxProducingDirectives = 10000;
+
+// How many characters the #include and #repeat directives of one document
+// run write; the lines after are refused. 256 MiB is far beyond any
+// document that is meant, while a few lines that repeat lines of macros at
+// the bound of an expanded line could otherwise write gigabytes.
+inline constexpr size_t kMaxProducedText = size_t{1} << 28;
 
 // Obeys a directive line (result 0, out empty) or expands the macros of a
 // text line into out (result 1). line is worked on in place: expansion

@@ -42,18 +42,19 @@ void noteCut(Session& s) {
 
 // Appends text to an expansion, as far as the bound on a line allows.
 void appendBounded(Session& s, std::string& out, std::string_view text) {
-  if (out.size() + text.size() <= kMaxExpandedLine) {
+  const size_t bound = s.program.limits.expandedLine;
+  if (out.size() + text.size() <= bound) {
     out.append(text);
     return;
   }
-  if (out.size() < kMaxExpandedLine) out.append(text.substr(0, kMaxExpandedLine - out.size()));
+  if (out.size() < bound) out.append(text.substr(0, bound - out.size()));
   noteCut(s);
 }
 
 // Cuts text to the bound, keeping its line end.
 void cutToBound(Session& s, std::string& text) {
   bool lineEnd = text.back() == '\n';
-  text.resize(kMaxExpandedLine - (lineEnd ? 1 : 0));
+  text.resize(s.program.limits.expandedLine - (lineEnd ? 1 : 0));
   if (lineEnd) text.push_back('\n');
   noteCut(s);
 }
@@ -117,12 +118,12 @@ void closeGap(ExpansionGap& g) {
 
 // After a use is replaced: cuts what would reach beyond the bound on a line,
 // from the end of the rest and then of the expansion, keeping the line end.
-void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd) {
+void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd, size_t bound) {
   std::string& text = *g.text;
   size_t restLength = text.size() - g.pendBegin;
   size_t total = g.outEnd + restLength + expansion.size();
-  if (total <= kMaxExpandedLine) return;
-  size_t excess = total - (kMaxExpandedLine - (lineEnd ? 1 : 0));
+  if (total <= bound) return;
+  size_t excess = total - (bound - (lineEnd ? 1 : 0));
   size_t fromRest = std::min(excess, restLength);
   text.resize(text.size() - fromRest);
   excess -= fromRest;
@@ -150,6 +151,7 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   a.gapActive = true;
   std::string& expansion = a.expansion;
   const size_t bodyLength = macro.body.size();
+  const size_t bound = s.program.limits.expandedLine;
   auto at = static_cast<size_t>(found) - from;
   changed.begin = static_cast<size_t>(found);
   size_t newInPending = 0;  // how many characters at the front of the rest were put in
@@ -160,13 +162,13 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
     size_t pendLength = text.size() - g.pendBegin;
     size_t replaced = expandUse(s, g.pending(), at, macro.name, macro.body);
     // A cut is reported with the line as it stood before the replacement.
-    bool cut = g.outEnd + pendLength - replaced + expansion.size() > kMaxExpandedLine;
+    bool cut = g.outEnd + pendLength - replaced + expansion.size() > bound;
     if (cut) noteCut(s);
     moveToOut(g, at);
     g.pendBegin += replaced;
     consumed(at + replaced);
     if (cut) {
-      boundReplacement(g, expansion, lineEnd);
+      boundReplacement(g, expansion, lineEnd, bound);
       anyCut = true;
     }
     reserveGap(g, expansion.size());
@@ -254,7 +256,7 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   if (table.entries.empty()) return;
   MacroArguments& a = argumentsOf(s);
   a.cutReported = false;
-  if (text.size() > kMaxExpandedLine) cutToBound(s, text);
+  if (text.size() > s.program.limits.expandedLine) cutToBound(s, text);
   // Most texts hold no byte that begins a name, and nothing below can then
   // change them; otherwise the first search starts at the first such byte.
   const size_t firstStart = table.index.nextStart(text, from, text.size());

@@ -1,5 +1,6 @@
 #include "directives/output_directives.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "directives/argument_text.h"
@@ -42,11 +43,12 @@ bool tooDeep(Session& s) {
 bool overBudget(Session& s) {
   if (s.program.directives.nesting == 0) return false;
   int32_t& obeyed = s.passes.producingDirectives;
-  if (obeyed < kMaxProducingDirectives) {
+  const int32_t bound = s.program.limits.producingDirectives;
+  if (obeyed < bound) {
     ++obeyed;
     return false;
   }
-  if (obeyed == kMaxProducingDirectives) {
+  if (obeyed == bound) {
     ++obeyed;
     reportError(s, ErrorCategory::Macro, msg::kTooManyProducing);
   }
@@ -54,11 +56,24 @@ bool overBudget(Session& s) {
 }
 
 // A line that #include or #repeat produces goes into the work file at once
-// and counts as a line of it.
-void dispatchProduced(Session& s, std::string& line, std::string& produced) {
-  if (dispatchLine(s, line, produced) == 0) return;
+// and counts as a line of it. Once the run's directives have written as
+// much text as it may take, no further line is obeyed or written: false,
+// with one report for the run.
+bool dispatchProduced(Session& s, std::string& line, std::string& produced) {
+  size_t& written = s.passes.producedText;
+  const size_t bound = s.program.limits.producedText;
+  if (written >= bound) {
+    if (written == bound) {
+      ++written;
+      reportError(s, ErrorCategory::Macro, msg::kTooMuchProduced);
+    }
+    return false;
+  }
+  if (dispatchLine(s, line, produced) == 0) return true;
   writeLine(s, produced);
   ++s.pass.lineNumber;
+  written = std::min(written + produced.size(), bound);
+  return true;
 }
 
 bool isSpace(char c) {
@@ -104,7 +119,8 @@ void repeatDirective(Session& s, std::string& line, size_t argument) {
   int repeats = repetitionCount(count);
   if (definesMacros(text)) return;
   std::string produced;
-  for (int i = 0; i < repeats; ++i) dispatchProduced(s, text, produced);
+  for (int i = 0; i < repeats && dispatchProduced(s, text, produced); ++i) {
+  }
 }
 
 void includeDirective(Session& s, std::string& line, size_t argument) {
@@ -119,7 +135,8 @@ void includeDirective(Session& s, std::string& line, size_t argument) {
   NestingLevel level(s);
   std::string piece;
   std::string produced;
-  while (file.readLine(piece, kIncludeLineRead)) dispatchProduced(s, piece, produced);
+  while (file.readLine(piece, kIncludeLineRead) && dispatchProduced(s, piece, produced)) {
+  }
   file.close();
 }
 

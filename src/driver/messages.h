@@ -44,11 +44,12 @@ inline constexpr std::string_view kMoreReportsNotShown =
 inline constexpr std::string_view kIncludeNotFound = "#include file not found";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter number";
 inline constexpr std::string_view kNoParameter = "No parameter given";
-inline constexpr std::string_view kExpansionCut =
-    "Expanded line too long, cut to 65536 characters";
+inline constexpr std::string_view kExpansionCut = "Expanded line too long, cut to 65536 characters";
 inline constexpr std::string_view kRepeatTooDeep = "#repeat nested too deeply";
 inline constexpr std::string_view kTooManyProducing =
     "Too many #include and #repeat directives, the rest ignored";
+inline constexpr std::string_view kTooMuchProduced =
+    "Too much text from #include and #repeat, the rest ignored";
 
 // Console texts.
 inline constexpr std::string_view kInputPrompt = "Please enter the input file --> ";

@@ -111,6 +111,10 @@ void runDocument(Session& s) {
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments) {
+  return runProgram(os, arguments, Limits{});
+}
+
+int runProgram(Platform& os, const std::vector<std::string>& arguments, const Limits& limits) {
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "--version") {
       os.console().write(argument == "--help" ? kHelpText : kVersionText);
@@ -120,7 +124,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments) {
   }
   int status = 0;
   {
-    auto s = std::make_unique<Session>(os);
+    auto s = std::make_unique<Session>(os, limits);
     try {
       runDocuments(*s, scanArguments(*s, arguments));
     } catch (const FatalExit&) {

@@ -9,10 +9,12 @@ namespace vantorell {
 
 class Platform;
 struct Session;
+struct Limits;
 
 // Runs the whole program on the given arguments (without the program's
 // name) and returns its exit status.
 int runProgram(Platform& os, const std::vector<std::string>& arguments);
+int runProgram(Platform& os, const std::vector<std::string>& arguments, const Limits& limits);
 
 // One document run: pass 1, pass 2 (one to five times) and pass 3.
 void runDocument(Session& s);

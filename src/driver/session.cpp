@@ -2,6 +2,8 @@
 
 namespace vantorell {
 
-Session::Session(Platform& os) : platform(os) {}
+Session::Session(Platform& os, const Limits& limits) : platform(os) {
+  program.limits = limits;
+}
 
 }  // namespace vantorell

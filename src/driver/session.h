@@ -50,8 +50,19 @@ struct KeptFiles {
   bool workFileNew = false;  // the work file was opened by the current pass 1
 };
 
+// How far one document run may go where a few bytes of template could ask
+// for work without end. The program runs with these values, which its
+// messages name; a fuzzer lowers them so that each of its inputs stays
+// quick while the same code meets the bounds.
+struct Limits {
+  size_t expandedLine = kMaxExpandedLine;
+  int32_t producingDirectives = kMaxProducingDirectives;
+  size_t producedText = kMaxProducedText;
+};
+
 // Lives for the whole program, across document runs.
 struct ProgramState {
+  Limits limits;
   FileNames names;
   bool moreInput = false;
   bool retryAllowed = true;
@@ -79,6 +90,10 @@ struct PassState {
   // #include and #repeat directives obeyed in this run's pass 1, bounded so
   // that files that include one another cannot multiply the work without end.
   int32_t producingDirectives = 0;
+  // Characters that #include and #repeat directives have written in this
+  // run's pass 1, bounded so that repetitions of long lines cannot fill the
+  // disk.
+  size_t producedText = 0;
 };
 
 // Lives for one pass.
@@ -105,7 +120,7 @@ struct LineState {
 };
 
 struct Session {
-  explicit Session(Platform& os);
+  explicit Session(Platform& os, const Limits& limits = Limits{});
 
   Platform& platform;
   ProgramState program;

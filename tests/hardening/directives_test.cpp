@@ -73,6 +73,34 @@ TEST(SelfInclusion, EveryRunOfARepeatedSeriesHasItsOwnBound) {
   EXPECT_EQ(count(run.errors(), kTooMany), 3u);  // two answers, and the run that meets the end
 }
 
+// Lowered so that the bound is met in a few lines; the program's own is
+// 256 MiB.
+TEST(ProducedText, EndsTheRunsRepeatsAndInclusionsWithOneReport) {
+  MemoryRunSetup setup;
+  setup.limits.producedText = 100;
+  setup.templateText = "#repeat 123456789,,100\n#include inc.txt\nend\n";
+  setup.files = {{"inc.txt", "a\n"}};
+  MemoryRun run = runInMemory(setup);
+  EXPECT_EQ(run.status, 0);
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += "123456789\n";
+  EXPECT_EQ(run.output(), expected + "end\n");
+  EXPECT_EQ(run.errors(),
+            "Macro Error:-\nToo much text from #include and #repeat, the rest ignored\n"
+            "on line:-\n#repeat 123456789,,100\n");
+
+  // The line that reaches the bound is written whole, and every document
+  // run of a series has a bound of its own.
+  setup.templateText = "#input A,,answer\n#repeat A,,2\n";
+  setup.limits.producedText = 5;
+  setup.standardInput = "abcdefgh\nxy\n";
+  setup.options = {"-M"};
+  run = runInMemory(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.errors(), "Too much text"), 1u);
+  EXPECT_EQ(run.output(), "abcdefgh\nxy\nxy\n\n\n");
+}
+
 TEST(Repeat, OfAnInclusion) {
   MemoryRun run = runWithFiles("#repeat #include inc.txt,,3\nend\n", {{"inc.txt", "a\nb\n"}});
   EXPECT_EQ(run.status, 0);

@@ -31,6 +31,7 @@ struct MemoryRunSetup {
   std::string outputName = "out.txt";
   long long diskSpace = -1;
   std::vector<std::string> unwritable;
+  Limits limits;
 };
 
 inline MemoryRun runInMemory(const MemoryRunSetup& setup) {
@@ -44,7 +45,7 @@ inline MemoryRun runInMemory(const MemoryRunSetup& setup) {
   std::vector<std::string> arguments = setup.options;
   arguments.push_back("in.txt");
   arguments.push_back(setup.outputName);
-  run.status = runProgram(*run.os, arguments);
+  run.status = runProgram(*run.os, arguments, setup.limits);
   return run;
 }
 
