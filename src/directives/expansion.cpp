@@ -131,21 +131,28 @@ void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd, siz
   if (lineEnd) (fromRest < restLength ? text : expansion).push_back('\n');
 }
 
-// Where one macro's pass changed the text: every character it put in, and
-// every place where it took characters out, lies in [begin, end).
-struct Changed {
-  size_t begin = 0;
-  size_t end = 0;
-};
+// Notes that the text from begin to end changed. The final part of the
+// text moves only forwards, so the spans come in order; one that begins
+// inside the last takes it over, its end counting whatever the last put in
+// that is still to come.
+void noteChange(std::vector<ChangedSpan>& changes, size_t begin, size_t end) {
+  if (!changes.empty() && begin <= changes.back().end) {
+    changes.back().end = end;
+  } else {
+    changes.push_back({begin, end});
+  }
+}
 
 // Applies one macro to text from position from on: each use found from the
 // search position is replaced, and the search resumes after as many
-// characters as the stored body has. True when some use was replaced.
-bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro,
-                Changed& changed) {
-  long found = findTextFrom(text, macro.name, from);
-  if (found < 0) return false;
+// characters as the stored body has. The spans it changed are left in the
+// arguments' changes, none when no use was found.
+void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro) {
   MacroArguments& a = argumentsOf(s);
+  std::vector<ChangedSpan>& changes = a.changes;
+  changes.clear();
+  long found = findTextFrom(text, macro.name, from);
+  if (found < 0) return;
   ExpansionGap& g = a.gap;
   g = ExpansionGap{&text, from, from};
   a.gapActive = true;
@@ -153,7 +160,6 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   const size_t bodyLength = macro.body.size();
   const size_t bound = s.program.limits.expandedLine;
   auto at = static_cast<size_t>(found) - from;
-  changed.begin = static_cast<size_t>(found);
   size_t newInPending = 0;  // how many characters at the front of the rest were put in
   bool anyCut = false;
   auto consumed = [&newInPending](size_t n) { newInPending -= std::min(n, newInPending); };
@@ -173,14 +179,15 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
     }
     reserveGap(g, expansion.size());
     std::string_view placed = expansion;
+    const size_t placedAt = g.outEnd;
     if (bodyLength <= placed.size()) {
       putOut(g, placed.substr(0, bodyLength));
       putPending(g, placed.substr(bodyLength));
       newInPending += placed.size() - bodyLength;
-      changed.end = g.outEnd + newInPending;
+      noteChange(changes, placedAt, g.outEnd + newInPending);
     } else {
       putOut(g, placed);
-      changed.end = g.outEnd + newInPending;
+      noteChange(changes, placedAt, g.outEnd + newInPending);
       size_t skip = bodyLength - placed.size();
       size_t left = text.size() - g.pendBegin;
       if (skip >= left) {
@@ -196,9 +203,8 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   }
   closeGap(g);
   a.gapActive = false;
-  // A cut line gained its line end anew at the end.
-  if (anyCut) changed.end = text.size();
-  return true;
+  // A cut line lost its end and gained its line end anew there.
+  if (anyCut) changes.back().end = text.size();
 }
 
 // Orders the heap of macros still to apply so that the lowest name comes first.
@@ -267,18 +273,20 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   NameAbove higherFirst{entries};
   // Only the macros whose names occur in the text can change it; they are
   // applied in the order of the in-order walk. A replacement can bring in
-  // names that compare higher, so the changed part of the text, and as much
-  // before it as the longest name reaches, is searched again after each.
+  // names that compare higher, so each changed part of the text, and as
+  // much before it as the longest name reaches, is searched again after each.
   findCandidates(s, text, firstStart, text.size(), kNoMacro, true);
+  const size_t reach = table.longestName - 1;
   while (!a.candidates.empty()) {
     std::pop_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
     MacroId next = a.candidates.back();
     a.candidates.pop_back();
-    Changed changed;
-    if (applyMacro(s, text, from, entries[static_cast<size_t>(next)], changed)) {
-      size_t reach = table.longestName - 1;
-      size_t begin = changed.begin - std::min(changed.begin - from, reach);
-      findCandidates(s, text, begin, changed.end, next);
+    applyMacro(s, text, from, entries[static_cast<size_t>(next)]);
+    size_t searched = from;  // where the search of the span before ended
+    for (const ChangedSpan& change : a.changes) {
+      size_t begin = std::max(change.begin - std::min(change.begin - from, reach), searched);
+      findCandidates(s, text, begin, change.end, next);
+      searched = std::max(searched, change.end);
     }
   }
 }

@@ -38,6 +38,14 @@ struct ExpansionGap {
   std::string assembled(size_t limit) const;
 };
 
+// A part of a text that one macro's pass changed: every character it put
+// in there, and every place there where it took characters out, lies in
+// [begin, end).
+struct ChangedSpan {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
 // The arguments of the current macro use, and the storage that expansion
 // keeps from line to line.
 struct MacroArguments {
@@ -52,6 +60,7 @@ struct MacroArguments {
   std::vector<MacroId> candidates;  // a heap of the names still to apply
   std::vector<uint32_t> seen;       // per entry: the stamp of the last line it was met in
   uint32_t stamp = 0;
+  std::vector<ChangedSpan> changes;  // of the last macro's pass, in order
   ExpansionGap gap;
   bool gapActive = false;
   bool cutReported = false;

@@ -47,7 +47,32 @@ void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
     nodes_[node].longer = static_cast<int32_t>(longNames_.size());
     longNames_.emplace_back();
   }
-  longNames_[static_cast<size_t>(nodes_[node].longer)].push_back(id);
+  addLongName(entries, longNames_[static_cast<size_t>(nodes_[node].longer)], id);
+}
+
+// The longest name of the group that begins the new one lies on the chain
+// of the name just below it; the names just above it that it begins may
+// now have it as their longest beginning.
+void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id) {
+  const std::string& name = entries[static_cast<size_t>(id)].name;
+  if (longPrefix_.size() < entries.size()) longPrefix_.resize(entries.size(), kNoMacro);
+  auto placed = names.emplace(name, id).first;
+  MacroId prefix = kNoMacro;
+  if (placed != names.begin()) {
+    for (MacroId below = std::prev(placed)->second; below != kNoMacro;
+         below = longPrefix_[static_cast<size_t>(below)]) {
+      if (name.starts_with(entries[static_cast<size_t>(below)].name)) {
+        prefix = below;
+        break;
+      }
+    }
+  }
+  longPrefix_[static_cast<size_t>(id)] = prefix;
+  for (auto next = std::next(placed); next != names.end() && next->first.starts_with(name);
+       ++next) {
+    MacroId& its = longPrefix_[static_cast<size_t>(next->second)];
+    if (its == kNoMacro || entries[static_cast<size_t>(its)].name.size() < name.size()) its = id;
+  }
 }
 
 // The walk from the root ends at the entry with the name, or else at the

@@ -59,6 +59,14 @@ class MacroIndex {
   bool empty() const { return nodes_.empty(); }
 
  private:
+  // The names longer than kDepth that share their first kDepth bytes.
+  using LongNames = std::map<std::string, MacroId, std::less<>>;
+
+  void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
+  template <typename Found>
+  void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
+                   std::string_view rest, Found&& found) const;
+
   struct Node {
     uint32_t firstChild = 0;
     uint32_t nextSibling = 0;
@@ -87,7 +95,13 @@ class MacroIndex {
   std::vector<unsigned char> firstBytes_;
   bool singleBytes_[256] = {};  // the names of one byte
   uint64_t pairs_[1024] = {};   // a bit for the first two bytes of each longer name
-  std::vector<std::vector<MacroId>> longNames_;
+  // Each group of long names in order, and for each long name the longest
+  // other one of its group that begins it (kNoMacro for none), by MacroId.
+  // The names that begin a text are the one at or just below the text in
+  // order and those of its chain that the text also begins with, so a place
+  // costs a few comparisons however many long names share a start.
+  std::vector<LongNames> longNames_;
+  std::vector<MacroId> longPrefix_;
 };
 
 struct MacroTable {
@@ -161,16 +175,35 @@ void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_vie
     if (n.exact != kNoMacro) found(n.exact);
     if (depth == kDepth) {
       if (n.longer >= 0) {
-        std::string_view rest = text.substr(at);
-        for (MacroId id : longNames_[static_cast<size_t>(n.longer)]) {
-          if (rest.starts_with(entries[static_cast<size_t>(id)].name)) found(id);
-        }
+        longNamesAt(entries, longNames_[static_cast<size_t>(n.longer)], text.substr(at), found);
       }
       return;
     }
     if (at + depth >= text.size()) return;
     node = child(node, static_cast<unsigned char>(text[at + depth]));
     ++depth;
+  }
+}
+
+// Every name that begins rest is a prefix of the highest name not above
+// rest: it is not above rest itself, and whatever lies between it and rest
+// in order begins with it. So those names are the prefixes of that one, on
+// its chain, that are no longer than what it has in common with rest.
+template <typename Found>
+void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
+                             std::string_view rest, Found&& found) const {
+  auto above = names.upper_bound(rest);
+  if (above == names.begin()) return;
+  --above;
+  const std::string& closest = above->first;
+  const size_t shorter = std::min(closest.size(), rest.size());
+  const size_t common = static_cast<size_t>(
+      std::mismatch(closest.begin(), closest.begin() + static_cast<std::ptrdiff_t>(shorter),
+                    rest.begin())
+          .first -
+      closest.begin());
+  for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
+    if (entries[static_cast<size_t>(id)].name.size() <= common) found(id);
   }
 }
 

@@ -194,6 +194,26 @@ TEST(ExpandMacros, AgreesWithTheRulesOnRandomTexts) {
   }
 }
 
+// Uses whose expansion is searched again for the same name, the second one
+// taking its arguments from the text after the first: a higher name that
+// only the second forms must still be found.
+TEST(ExpandMacros, FindsNamesThatALaterUseInsideAnExpansionForms) {
+  MemoryPlatform expectedOs;
+  MemoryPlatform actualOs;
+  Session expected(expectedOs);
+  Session actual(actualOs);
+  for (Session* s : {&expected, &actual}) {
+    defineMacro(s->program.macros, "A", "$1");
+    defineMacro(s->program.macros, "pq", "Z");
+  }
+  std::string want = "A [xxA] [zzzp]q\n";
+  std::string got = want;
+  expandByTheRules(expected, want);
+  expandMacros(actual, got);
+  EXPECT_EQ(want, "xxzzzZ\n");
+  EXPECT_EQ(got, want);
+}
+
 // A chain of macros that doubles the line each time stops at the bound,
 // keeps the line end and reports the cut once.
 TEST(ExpandMacros, GrowthIsBounded) {

@@ -3,6 +3,7 @@
 // where a byte-by-byte look would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,39 @@ TEST(MacroIndex, MayBeginAtIsTrueWhereverANameOccurs) {
       if (occurs) {
         ASSERT_TRUE(table.index.mayBeginAt(text, at)) << text << " at " << at;
       }
+    }
+  }
+}
+
+// Names longer than the index's depth that share their start, many of them
+// beginning one another, defined in a random order while texts are looked
+// at: every place must give exactly the names that occur there.
+TEST(MacroIndex, NamesAtFindsEveryLongNameThatOccurs) {
+  std::mt19937 random(2212);
+  const std::string start(MacroIndex::kDepth, 'y');
+  const std::string alphabet = "yz";
+  MacroTable table;
+  std::vector<std::string> names;
+  for (int round = 0; round < 300; ++round) {
+    std::string name = random() % 4 == 0 ? std::string(1 + random() % 20, 'y') : start;
+    for (size_t extra = random() % 8; extra > 0; --extra) name += alphabet[random() % 2];
+    if (table.sorted.count(name) == 0) names.push_back(name);
+    defineMacro(table, name, "body");
+
+    std::string text = start.substr(0, random() % (start.size() + 1));
+    for (size_t extra = random() % 12; extra > 0; --extra) text += alphabet[random() % 2];
+    for (size_t at = 0; at < text.size(); ++at) {
+      std::vector<std::string> found;
+      table.index.namesAt(table.entries, text, at, [&](MacroId id) {
+        found.push_back(table.entries[static_cast<size_t>(id)].name);
+      });
+      std::vector<std::string> expected;
+      for (const std::string& n : names) {
+        if (text.compare(at, n.size(), n) == 0) expected.push_back(n);
+      }
+      std::sort(found.begin(), found.end());
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(found, expected) << "text \"" << text << "\" at " << at;
     }
   }
 }
