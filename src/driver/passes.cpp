@@ -25,16 +25,44 @@ constexpr size_t kKeptCopyLimit = 1 << 20;
   reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
 }
 
+// Where the first "[[" or '#' of text begins, whichever comes first; the
+// scan ends there, so that it costs the distance to the mark however much
+// text follows.
+size_t firstFieldOrHash(std::string_view text) {
+  const char* data = text.data();
+  const size_t n = text.size();
+  auto isMark = [&](size_t at) {
+    return data[at] == '#' || (data[at] == '[' && at + 1 < n && data[at + 1] == '[');
+  };
+  size_t at = 0;
+#ifdef __SSE2__
+  const __m128i hash = _mm_set1_epi8('#');
+  const __m128i open = _mm_set1_epi8('[');
+  for (; at + 16 <= n; at += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, hash), _mm_cmpeq_epi8(block, open))));
+    for (; mask != 0; mask &= mask - 1) {
+      size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
+      if (isMark(candidate)) return candidate;
+    }
+  }
+#endif
+  for (; at < n; ++at) {
+    if (isMark(at)) return at;
+  }
+  return std::string_view::npos;
+}
+
 // Where the first mark that the line loop must see for itself stands: a
-// "[[" that may open a field, or in pass 1 a '#' that may begin a directive
-// (looked for only before the first "[[", so that each byte is looked at
-// once however many lines with fields follow). 0 in pass 1 once macros are
-// defined, since any text may then be a macro use.
+// "[[" that may open a field, or in pass 1 a '#' that may begin a
+// directive; the search ends at the first mark, so that every byte is
+// looked at a bounded number of times however the marks are spread. 0 in
+// pass 1 once macros are defined, since any text may then be a macro use.
 size_t firstSpecialMark(Session& s, std::string_view text) {
-  if (s.inPassOne() && s.program.macros.macrosDefined) return 0;
-  size_t special = text.find("[[");
-  if (s.inPassOne()) special = std::min(special, text.substr(0, special).find('#'));
-  return special;
+  if (!s.inPassOne()) return text.find("[[");
+  if (s.program.macros.macrosDefined) return 0;
+  return firstFieldOrHash(text);
 }
 
 // How many pieces readLine would make of these complete lines: one per

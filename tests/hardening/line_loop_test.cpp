@@ -40,39 +40,51 @@ TEST(LineLoop, AFieldBeforeADirectiveDoesNotHideIt) {
   EXPECT_EQ(run.errors(), "");
 }
 
-// Plain lines, lines with a '#' that starts no directive, and lines with a
-// field, short and long, in a random order that puts every kind at the
-// edges of the read buffers: the document and the row of stars of each pass
-// (one star per piece of at most 599 characters) come out as line by line.
+// Plain lines, lines with a '#' that starts no directive, lines with a
+// field and lines with a macro use, short and long, in a random order that
+// puts every kind at the edges of the read buffers, with and without a
+// macro defined: the document and the row of stars of each pass (one star
+// per piece of at most 599 characters) come out as line by line.
 TEST(LineLoopCost, MixedLinesGiveTheSameDocumentAndStars) {
-  std::mt19937 random(20261222);
-  std::string text, expected;
-  size_t pieces = 0;
-  for (int i = 0; i < 3000; ++i) {
-    std::string body(random() % 3 == 0 ? random() % 2500 : random() % 80, 'a' + i % 26);
-    std::string line, document;
-    switch (random() % 3) {
-      case 0:
-        line = document = body;
-        break;
-      case 1:
-        line = document = "a # " + body;
-        break;
-      default:
-        line = "[[ 2 ]]" + body;
-        document = "2      " + body;
+  for (bool macroDefined : {false, true}) {
+    std::mt19937 random(20261222);
+    std::string text, expected;
+    size_t pieces = 0;
+    if (macroDefined) {
+      text = "#define @N@,,value\n";
+      pieces = 1;  // the directive in pass 1, its marker line after
     }
-    text += line + "\n";
-    expected += document + "\n";
-    pieces += (line.size() + 1 + 598) / 599;
+    for (int i = 0; i < 3000; ++i) {
+      std::string body(random() % 3 == 0 ? random() % 2500 : random() % 80, 'a' + i % 26);
+      std::string line, document;
+      switch (random() % 4) {
+        case 0:
+          line = document = body;
+          break;
+        case 1:
+          line = document = "a # " + body;
+          break;
+        case 2:
+          line = "[[ 2 ]]" + body;
+          document = "2      " + body;
+          break;
+        default:
+          line = "b @N@ " + body.substr(0, 500);
+          document = macroDefined ? "b value " + body.substr(0, 500) : line;
+      }
+      text += line + "\n";
+      expected += document + "\n";
+      pieces += (line.size() + 1 + 598) / 599;
+    }
+    MemoryRun run = runInMemory(text);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output(), expected) << macroDefined;
+    const std::string stars = std::string(pieces, '*') + "\n";
+    EXPECT_EQ(run.os->consoleText(),
+              "\n\n\n\nVantorell\n=========\n\nVersion 1.1\n\n MSDOS Version \n\n" + stars + stars +
+                  stars)
+        << macroDefined;
   }
-  MemoryRun run = runInMemory(text);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output(), expected);
-  const std::string stars = std::string(pieces, '*') + "\n";
-  EXPECT_EQ(
-      run.os->consoleText(),
-      "\n\n\n\nVantorell\n=========\n\nVersion 1.1\n\n MSDOS Version \n\n" + stars + stars + stars);
 }
 
 }  // namespace
