@@ -24,10 +24,11 @@ inline constexpr int kMaxDirectiveNesting = 32;
 // itself twice would be read two to the power of the nesting bound times.
 inline constexpr int32_t kMaxProducingDirectives = 10000;
 
-// How many characters the #include and #repeat directives of one document
-// run write; the lines after are refused. 256 MiB is far beyond any
-// document that is meant, while a few lines that repeat lines of macros at
-// the bound of an expanded line could otherwise write gigabytes.
+// How many characters of lines the #include and #repeat directives of one
+// document run hand on, written or obeyed; the lines after are refused.
+// 256 MiB is far beyond any document that is meant, while a few lines that
+// repeat lines of macros at the bound of an expanded line could otherwise
+// ask for gigabytes.
 inline constexpr size_t kMaxProducedText = size_t{1} << 28;
 
 // Obeys a directive line (result 0, out empty) or expands the macros of a

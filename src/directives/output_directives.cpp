@@ -55,24 +55,37 @@ bool overBudget(Session& s) {
   return true;
 }
 
-// A line that #include or #repeat produces goes into the work file at once
-// and counts as a line of it. Once the run's directives have written as
-// much text as it may take, no further line is obeyed or written: false,
-// with one report for the run.
-bool dispatchProduced(Session& s, std::string& line, std::string& produced) {
-  size_t& written = s.passes.producedText;
+// Counts text that #include and #repeat directives hand on in this run,
+// whether it is written or obeyed: a repeated line of macros costs its
+// expansion even when it is a directive that writes nothing.
+void countProduced(Session& s, size_t length) {
+  size_t& counted = s.passes.producedText;
+  counted = std::min(counted + length, s.program.limits.producedText);
+}
+
+// True once the run's directives have handed on as much text as it may
+// take, with one report for the run.
+bool producedTooMuch(Session& s) {
+  size_t& counted = s.passes.producedText;
   const size_t bound = s.program.limits.producedText;
-  if (written >= bound) {
-    if (written == bound) {
-      ++written;
-      reportError(s, ErrorCategory::Macro, msg::kTooMuchProduced);
-    }
-    return false;
+  if (counted < bound) return false;
+  if (counted == bound) {
+    ++counted;  // past the bound: reported
+    reportError(s, ErrorCategory::Macro, msg::kTooMuchProduced);
   }
-  if (dispatchLine(s, line, produced) == 0) return true;
+  return true;
+}
+
+// A line that #include or #repeat produces goes into the work file at once
+// and counts as a line of it. False when the line is refused, the run's
+// directives having handed on as much text as it may take.
+bool dispatchProduced(Session& s, std::string& line, std::string& produced) {
+  if (producedTooMuch(s)) return false;
+  int isText = dispatchLine(s, line, produced);
+  countProduced(s, line.size());  // the line as its macros and directive left it
+  if (isText == 0) return true;
   writeLine(s, produced);
   ++s.pass.lineNumber;
-  written = std::min(written + produced.size(), bound);
   return true;
 }
 
@@ -114,7 +127,9 @@ void repeatDirective(Session& s, std::string& line, size_t argument) {
   std::string text(before);
   // Macros in the count are expanded once more, and a directive in it is obeyed.
   std::string count;
+  if (producedTooMuch(s)) return;
   dispatchLine(s, countPart, count);
+  countProduced(s, countPart.size());
   text.push_back('\n');
   int repeats = repetitionCount(count);
   if (definesMacros(text)) return;

@@ -90,15 +90,28 @@ TEST(ProducedText, EndsTheRunsRepeatsAndInclusionsWithOneReport) {
             "on line:-\n#repeat 123456789,,100\n");
 
   // The line that reaches the bound is written whole, and every document
-  // run of a series has a bound of its own.
+  // run of a series has a bound of its own. The count part ("2\n") counts.
   setup.templateText = "#input A,,answer\n#repeat A,,2\n";
   setup.limits.producedText = 5;
   setup.standardInput = "abcdefgh\nxy\n";
   setup.options = {"-M"};
   run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.errors(), "Too much text"), 2u);
+  EXPECT_EQ(run.output(), "abcdefgh\nxy\n\n\n");
+}
+
+// Lines that are obeyed rather than written count as well: a repeated
+// directive costs its expansion even when it writes nothing.
+TEST(ProducedText, CountsTheDirectivesItObeys) {
+  MemoryRunSetup setup;
+  setup.limits.producedText = 100;
+  // "100\n" is 4 characters, each "#announce 12345678\n" 19: the sixth reaches 100.
+  setup.templateText = "#repeat #announce 12345678,,100\n";
+  MemoryRun run = runInMemory(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.os->consoleText(), "12345678"), 6u);
   EXPECT_EQ(count(run.errors(), "Too much text"), 1u);
-  EXPECT_EQ(run.output(), "abcdefgh\nxy\nxy\n\n\n");
 }
 
 TEST(Repeat, OfAnInclusion) {
