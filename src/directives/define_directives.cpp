@@ -53,6 +53,7 @@ void defaultDirective(Session& s, std::string& line, size_t argument) {
 void inputDirective(Session& s, std::string& line, size_t argument) {
   translateArgument(line, argument);
   s.program.moreInput = true;
+  s.passes.inputRead = true;
   s.program.consoleUsed = true;
   std::string_view text = std::string_view(line).substr(argument);
   std::string_view name;

@@ -85,9 +85,12 @@ void runDocuments(Session& s, const CommandLine& line) {
   seedRandom(s);
   s.program.format.numberFormat = "%g";
   printBanner(s);
+  // Under -M the documents go on while the last answer read left more to
+  // come. A run that reads no answer ends the series as well: the next runs
+  // could read none either, and would repeat without end.
   do {
     runDocument(s);
-  } while (s.program.moreInput && line.repeatOption);
+  } while (s.program.moreInput && s.passes.inputRead && line.repeatOption);
   closeKeptFiles(s);
 }
 

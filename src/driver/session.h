@@ -90,6 +90,7 @@ struct PassState {
   // #include and #repeat directives obeyed in this run's pass 1, bounded so
   // that files that include one another cannot multiply the work without end.
   int32_t producingDirectives = 0;
+  bool inputRead = false;  // an #input directive read an answer in this run
   // Characters of the lines that #include and #repeat directives have
   // handed on in this run's pass 1, written or obeyed, bounded so that
   // repetitions of long lines cannot multiply the work without end.
