@@ -185,6 +185,14 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
       putPending(g, placed.substr(bodyLength));
       newInPending += placed.size() - bodyLength;
       noteChange(changes, placedAt, g.outEnd + newInPending);
+      // In overtype mode an empty body puts blanks over a name of blanks:
+      // the very name stands where the search resumes, and would be found
+      // there without end. The use changed nothing; the search goes on
+      // after its first character.
+      if (bodyLength == 0 && placed == macro.name) {
+        moveToOut(g, 1);
+        consumed(1);
+      }
     } else {
       putOut(g, placed);
       noteChange(changes, placedAt, g.outEnd + newInPending);

@@ -53,6 +53,10 @@ TEST(ExpandMacros, ReplacesUsesAsTheRulesSay) {
       // stands within six characters of the first use and is skipped.
       {{{"M", "ab$1cd"}}, false, "M MM", "abcd Mabcd", {noParameter, noParameter}},
       {{{"M", "abcdef"}}, true, "MMM", "abcdef", {}},
+      // In overtype mode an empty body puts blanks over a name of blanks,
+      // which changes nothing; the search still comes to an end.
+      {{{"   ", ""}}, true, "F      ,,4\n", "F      ,,4\n", {}},
+      {{{"   ", ""}, {"x", "y"}}, true, "x   x    x\n", "y   y    y\n", {}},
       // Argument lists.
       {{{"P", "<$1>"}}, false, "P[xyz] end", "<xyz> end", {}},
       {{{"P", "<$1>"}}, false, "P \t [q] r", "<q> r", {}},
