@@ -36,23 +36,30 @@ bool tooDeep(Session& s) {
   return s.program.directives.nesting >= kMaxDirectiveNesting;
 }
 
+// True once counted has reached bound; the first time, counted goes one
+// past it and the report is made, so that a run reports each bound once.
+template <typename Count>
+bool reachedBound(Session& s, Count& counted, Count bound, std::string_view message) {
+  if (counted < bound) return false;
+  if (counted == bound) {
+    ++counted;
+    reportError(s, ErrorCategory::Macro, message);
+  }
+  return true;
+}
+
 // Counts one more #include or #repeat obeyed inside another one in this run;
-// past the bound the directive is refused, with one report for the run. The
-// template's own directives are not counted: their work grows only with the
-// template, while nested ones can multiply it at every level.
+// past the bound the directive is refused. The template's own directives
+// are not counted: their work grows only with the template, while nested
+// ones can multiply it at every level.
 bool overBudget(Session& s) {
   if (s.program.directives.nesting == 0) return false;
   int32_t& obeyed = s.passes.producingDirectives;
-  const int32_t bound = s.program.limits.producingDirectives;
-  if (obeyed < bound) {
-    ++obeyed;
-    return false;
+  if (reachedBound(s, obeyed, s.program.limits.producingDirectives, msg::kTooManyProducing)) {
+    return true;
   }
-  if (obeyed == bound) {
-    ++obeyed;
-    reportError(s, ErrorCategory::Macro, msg::kTooManyProducing);
-  }
-  return true;
+  ++obeyed;
+  return false;
 }
 
 // Counts text that #include and #repeat directives hand on in this run,
@@ -63,17 +70,9 @@ void countProduced(Session& s, size_t length) {
   counted = std::min(counted + length, s.program.limits.producedText);
 }
 
-// True once the run's directives have handed on as much text as it may
-// take, with one report for the run.
 bool producedTooMuch(Session& s) {
-  size_t& counted = s.passes.producedText;
-  const size_t bound = s.program.limits.producedText;
-  if (counted < bound) return false;
-  if (counted == bound) {
-    ++counted;  // past the bound: reported
-    reportError(s, ErrorCategory::Macro, msg::kTooMuchProduced);
-  }
-  return true;
+  return reachedBound(s, s.passes.producedText, s.program.limits.producedText,
+                      msg::kTooMuchProduced);
 }
 
 // A line that #include or #repeat produces goes into the work file at once
