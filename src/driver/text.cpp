@@ -34,6 +34,9 @@ namespace {
 
 // Up to this length a text is scanned directly (lines, arguments, names).
 constexpr size_t kShortText = 256;
+// Beyond this length a pattern costs memmem a preparation in proportion to
+// it at every call, more than the direct scan costs.
+constexpr size_t kLongPattern = 256;
 
 }  // namespace
 
@@ -50,7 +53,8 @@ long findTextFrom(std::string_view text, std::string_view pattern, size_t from) 
   // When the first character does not come back inside the pattern, the
   // forward-only scan finds exactly the first occurrence, which memmem finds
   // faster in a long text; in a short one its setup costs more than the scan.
-  if (n - from > kShortText && std::memchr(pattern.data() + 1, first, m - 1) == nullptr) {
+  if (n - from > kShortText && m <= kLongPattern &&
+      std::memchr(pattern.data() + 1, first, m - 1) == nullptr) {
     const void* hit = memmem(data + from, n - from, pattern.data(), m);
     return hit == nullptr ? -1 : static_cast<const char*>(hit) - data;
   }
