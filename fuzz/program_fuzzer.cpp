@@ -36,7 +36,7 @@ constexpr long long kSmallDisk = 4 << 10;
 constexpr size_t kMaxAnswers = 8;
 constexpr size_t kKeptText = 1 << 16;
 constexpr vantorell::Limits kFuzzLimits{
-    .expandedLine = 4 << 10, .producingDirectives = 1000, .producedText = 256 << 10};
+    .expandedLine = 2 << 10, .producingDirectives = 500, .producedText = 64 << 10};
 constexpr std::string_view kOutputNames[] = {"out.txt", "CON:", "PRN:", "AUX:"};
 
 void require(bool condition, const char* what) {

@@ -7,6 +7,8 @@
 #include "directives/argument_text.h"
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
+#include "driver/messages.h"
+#include "driver/passes.h"
 #include "driver/session.h"
 #include "driver/text.h"
 
@@ -17,6 +19,21 @@ namespace {
 constexpr size_t kDefaultAnswerLength = 49;
 constexpr int kMaxChoices = 6;
 constexpr std::string_view kAnswerMark = "$I";
+
+// A name is what a directive line holds before its first ",,", so one that
+// a template line holds is at most a line piece long. Only a directive that
+// macros made, in the count of a #repeat, can have a longer one; such a name
+// is refused, since every place of every expanded line is compared with
+// the long names that share its start.
+constexpr size_t kMaxNameLength = kMaxLineRead;
+
+void enterMacro(Session& s, std::string_view name, std::string_view body) {
+  if (name.size() > kMaxNameLength) {
+    reportError(s, ErrorCategory::Macro, msg::kNameTooLong);
+    return;
+  }
+  defineMacro(s.program.macros, name, body);
+}
 
 // Reads one answer line from standard input, without its line end; empty at
 // the end of the input. Of a line longer than an expanded line may be, the
@@ -42,7 +59,7 @@ void defineDirective(Session& s, std::string& line, size_t argument) {
   std::string_view name;
   std::string_view body = splitAtSeparator(std::string_view(line).substr(argument), name);
   body = body.substr(0, body.find('\n'));
-  defineMacro(s.program.macros, name, body);
+  enterMacro(s, name, body);
 }
 
 void defaultDirective(Session& s, std::string& line, size_t argument) {
@@ -92,7 +109,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
     value.assign(answerTemplate);
   }
   if (!value.empty() && value.back() == '\n') value.pop_back();
-  defineMacro(s.program.macros, name, value);
+  enterMacro(s, name, value);
 }
 
 void randomDirective(Session& s, std::string& line, size_t argument) {
@@ -110,7 +127,7 @@ void randomDirective(Session& s, std::string& line, size_t argument) {
   if (closed < kMaxChoices) choices[static_cast<size_t>(closed)] = withoutLineEnd(rest);
   auto index = static_cast<int>(closed * nextRandom(s));
   if (closed > 0 && index >= closed) index = closed - 1;
-  defineMacro(s.program.macros, name, choices[static_cast<size_t>(index)]);
+  enterMacro(s, name, choices[static_cast<size_t>(index)]);
 }
 
 }  // namespace vantorell

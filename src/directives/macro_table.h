@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -185,6 +186,25 @@ void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_vie
   }
 }
 
+// How many characters a and b have in common at their start, compared
+// eight at a time.
+inline size_t commonPrefixLength(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      uint64_t y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      // The lowest differing byte of the words is the first in the texts.
+      if (x != y) return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 // Every name that begins rest is a prefix of the highest name not above
 // rest: it is not above rest itself, and whatever lies between it and rest
 // in order begins with it. So those names are the prefixes of that one, on
@@ -195,13 +215,7 @@ void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongN
   auto above = names.upper_bound(rest);
   if (above == names.begin()) return;
   --above;
-  const std::string& closest = above->first;
-  const size_t shorter = std::min(closest.size(), rest.size());
-  const size_t common = static_cast<size_t>(
-      std::mismatch(closest.begin(), closest.begin() + static_cast<std::ptrdiff_t>(shorter),
-                    rest.begin())
-          .first -
-      closest.begin());
+  const size_t common = commonPrefixLength(above->first, rest);
   for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
     if (entries[static_cast<size_t>(id)].name.size() <= common) found(id);
   }

@@ -48,6 +48,7 @@ inline constexpr std::string_view kExpansionCut = "Expanded line too long, cut t
 inline constexpr std::string_view kRepeatTooDeep = "#repeat nested too deeply";
 inline constexpr std::string_view kTooManyProducing =
     "Too many #include and #repeat directives, the rest ignored";
+inline constexpr std::string_view kNameTooLong = "Macro name too long, not defined";
 inline constexpr std::string_view kTooMuchProduced =
     "Too much text from #include and #repeat, the rest ignored";
 

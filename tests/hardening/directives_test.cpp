@@ -114,6 +114,19 @@ TEST(ProducedText, CountsTheDirectivesItObeys) {
   EXPECT_EQ(count(run.errors(), "Too much text"), 1u);
 }
 
+// A directive that macros make in the count of a #repeat can have a name
+// longer than any template line holds; such a definition is refused.
+TEST(MacroNames, LongerThanALinePieceAreRefused) {
+  for (int extra : {9, 10}) {  // 590 + 9 characters are accepted, 600 refused
+    MemoryRun run =
+        runInMemory("#define Q,,yyyyyyyyyy\n#define L,,#define " + std::string(59, 'Q') +
+                    std::string(extra, 'z') + ",,body\n#repeat x,,L\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(count(run.errors(), "Macro name too long, not defined"), extra == 9 ? 0u : 1u)
+        << extra;
+  }
+}
+
 TEST(Repeat, OfAnInclusion) {
   MemoryRun run = runWithFiles("#repeat #include inc.txt,,3\nend\n", {{"inc.txt", "a\nb\n"}});
   EXPECT_EQ(run.status, 0);
