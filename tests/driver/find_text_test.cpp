@@ -50,5 +50,28 @@ TEST(FindText, EveryRoadGivesTheForwardScan) {
   }
 }
 
+// Patterns longer than memmem's fast road and patterns whose first
+// character does not come back in them (searched in bulk in long texts).
+TEST(FindText, LongAndBulkPatternsGiveTheForwardScan) {
+  std::mt19937 random(1988);
+  for (int trial = 0; trial < 4000; ++trial) {
+    const std::string_view alphabet = trial % 2 == 0 ? "ab" : "abcd";
+    std::string pattern(1 + random() % (trial % 3 == 0 ? 400 : 6), 'x');
+    for (char& c : pattern) c = alphabet[random() % alphabet.size()];
+    if (trial % 4 == 0) pattern[0] = 'z';  // a first character that does not come back
+    std::string text(random() % 1500, 'x');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    // Plant the pattern, whole or in part, now and then.
+    if (!text.empty() && random() % 2 == 0) {
+      size_t at = random() % text.size();
+      text.replace(at, std::string::npos, pattern.substr(0, random() % (pattern.size() + 1)));
+      text += "ab";
+    }
+    size_t from = text.empty() ? 0 : random() % text.size();
+    ASSERT_EQ(findTextFrom(text, pattern, from), forwardScan(text, pattern, from))
+        << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace vantorell

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 namespace vantorell {
@@ -39,48 +38,6 @@ TEST(FindText, FromAPositionCountsFromTheStart) {
   EXPECT_EQ(findTextFrom("ab ab ab", "ab", 7), -1);
   EXPECT_EQ(findTextFrom("ab", "ab", 5), -1);
   EXPECT_EQ(findTextFrom("aaaab aab", "aab", 1), 6);  // rescans from the mismatch
-}
-
-// The forward-only scan, one character at a time.
-long forwardScan(std::string_view text, std::string_view pattern, size_t from) {
-  if (pattern.empty()) return -1;
-  size_t i = from;
-  while (i < text.size()) {
-    if (text[i] != pattern[0]) {
-      ++i;
-      continue;
-    }
-    size_t j = 1;
-    size_t k = i + 1;
-    while (j < pattern.size() && k < text.size() && text[k] == pattern[j]) ++j, ++k;
-    if (j == pattern.size()) return static_cast<long>(i);
-    i = k;
-  }
-  return -1;
-}
-
-// Short and long texts and patterns, so that every way of searching is
-// taken (long texts for patterns whose first character does not come back
-// in them are searched in bulk): each must find what the plain scan finds.
-TEST(FindText, AgreesWithTheForwardScanOnRandomTexts) {
-  std::mt19937 random(1988);
-  for (int trial = 0; trial < 4000; ++trial) {
-    const std::string_view alphabet = trial % 2 == 0 ? "ab" : "abcd";
-    std::string pattern(1 + random() % (trial % 3 == 0 ? 400 : 6), 'x');
-    for (char& c : pattern) c = alphabet[random() % alphabet.size()];
-    if (trial % 4 == 0) pattern[0] = 'z';  // a first character that does not come back
-    std::string text(random() % 1500, 'x');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
-    // Plant the pattern, whole or in part, now and then.
-    if (!text.empty() && random() % 2 == 0) {
-      size_t at = random() % text.size();
-      text.replace(at, std::string::npos, pattern.substr(0, random() % (pattern.size() + 1)));
-      text += "ab";
-    }
-    size_t from = text.empty() ? 0 : random() % text.size();
-    ASSERT_EQ(findTextFrom(text, pattern, from), forwardScan(text, pattern, from))
-        << "trial " << trial;
-  }
 }
 
 TEST(TextBefore, CutsAtTheFirstDelimiter) {
