@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 #include "expr/evaluate.h"
 #include "fields/field_output.h"
 
@@ -17,7 +17,7 @@ using vantorell::Session;
 void evaluateRepeatedly(benchmark::State& state, std::string_view text) {
   MemoryPlatform os;
   Session s(os);
-  s.passes.passTwoRuns = 1;
+  s.run.passTwoRuns = 1;
   double value = 0.0;
   vantorell::evaluateText(s, " Q=93 ", value);
   vantorell::evaluateText(s, " P= 874.50 ", value);

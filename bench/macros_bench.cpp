@@ -6,8 +6,8 @@
 
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 
 namespace {
 

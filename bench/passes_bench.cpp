@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/memory_platform.h"
+#include "core/memory_platform.h"
 #include "driver/run_control.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "builtins/stacks.h"
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 #include "expr/symbol_table.h"
 #include "fields/field_options.h"
 #include "fields/field_output.h"
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantorell::MemoryPlatform os;
   vantorell::Session s(os);
   vantorell::resetCalculator(s);
-  s.passes.finalPass = (flags & 1) != 0;
-  s.passes.passTwoRuns = (flags & 2) != 0 || s.passes.finalPass ? 1 : 0;
+  s.run.finalPass = (flags & 1) != 0;
+  s.run.passTwoRuns = (flags & 2) != 0 || s.run.finalPass ? 1 : 0;
 
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string line;

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_platform.h"
+#include "core/memory_platform.h"
 #include "driver/run_control.h"
-#include "driver/session.h"
+#include "session.h"
 #include "fuzz_input.h"
 
 namespace {

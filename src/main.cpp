@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform.h"
+#include "core/platform.h"
 #include "driver/run_control.h"
 
 int main(int argc, char** argv) {

@@ -5,10 +5,10 @@
 
 #include "builtins/numeric.h"
 #include "builtins/stacks.h"
-#include "driver/messages.h"
-#include "driver/report.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "session.h"
+#include "core/text.h"
 #include "expr/parser.h"
 
 namespace vantorell {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/session.h"
+#include "session.h"
 
 namespace vantorell {
 

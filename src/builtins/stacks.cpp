@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/session.h"
-#include "driver/text.h"
+#include "session.h"
+#include "core/text.h"
 #include "expr/symbol_table.h"
 
 namespace vantorell {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text.h"
+#include "core/text.h"
 
 namespace vantorell {
 

@@ -7,10 +7,10 @@
 #include "directives/argument_text.h"
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
-#include "driver/messages.h"
-#include "driver/passes.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/messages.h"
+#include "core/limits.h"
+#include "session.h"
+#include "core/text.h"
 
 namespace vantorell {
 
@@ -70,7 +70,7 @@ void defaultDirective(Session& s, std::string& line, size_t argument) {
 void inputDirective(Session& s, std::string& line, size_t argument) {
   translateArgument(line, argument);
   s.program.moreInput = true;
-  s.passes.inputRead = true;
+  s.run.inputRead = true;
   s.program.consoleUsed = true;
   std::string_view text = std::string_view(line).substr(argument);
   std::string_view name;

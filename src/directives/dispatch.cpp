@@ -7,8 +7,8 @@
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
 #include "directives/output_directives.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "session.h"
+#include "core/text.h"
 
 namespace vantorell {
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/messages.h"
-#include "driver/passes.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/messages.h"
+#include "core/limits.h"
+#include "session.h"
+#include "core/text.h"
 
 namespace vantorell {
 
 namespace {
 
 MacroArguments& argumentsOf(Session& s) {
-  return s.program.macroArguments;
+  return s.scratch.macro;
 }
 
 // A report shows the line being processed. While that line is the text under

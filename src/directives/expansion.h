@@ -13,13 +13,6 @@ namespace vantorell {
 
 struct Session;
 
-// The longest text that expansion makes of one line; what would reach
-// beyond it is cut off (the line keeps its line end) and reported. A line
-// of a template holds 599 characters, so this is far beyond any line that
-// is meant; it is kept small because a few bytes of macros can reach it on
-// every line, and every line that reaches it costs its length in work.
-inline constexpr size_t kMaxExpandedLine = size_t{1} << 16;
-
 // Only $1 to $8 can refer to an argument; later arguments are dropped.
 inline constexpr int kMaxArguments = 8;
 

@@ -5,11 +5,11 @@
 
 #include "directives/argument_text.h"
 #include "directives/dispatch.h"
-#include "driver/files.h"
-#include "driver/messages.h"
-#include "driver/passes.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/files.h"
+#include "core/messages.h"
+#include "core/limits.h"
+#include "session.h"
+#include "core/text.h"
 
 namespace vantorell {
 
@@ -54,7 +54,7 @@ bool reachedBound(Session& s, Count& counted, Count bound, std::string_view mess
 // ones can multiply it at every level.
 bool overBudget(Session& s) {
   if (s.program.directives.nesting == 0) return false;
-  int32_t& obeyed = s.passes.producingDirectives;
+  int32_t& obeyed = s.run.producingDirectives;
   if (reachedBound(s, obeyed, s.program.limits.producingDirectives, msg::kTooManyProducing)) {
     return true;
   }
@@ -66,12 +66,12 @@ bool overBudget(Session& s) {
 // whether it is written or obeyed: a repeated line of macros costs its
 // expansion even when it is a directive that writes nothing.
 void countProduced(Session& s, size_t length) {
-  size_t& counted = s.passes.producedText;
+  size_t& counted = s.run.producedText;
   counted = std::min(counted + length, s.program.limits.producedText);
 }
 
 bool producedTooMuch(Session& s) {
-  return reachedBound(s, s.passes.producedText, s.program.limits.producedText,
+  return reachedBound(s, s.run.producedText, s.program.limits.producedText,
                       msg::kTooMuchProduced);
 }
 

@@ -7,8 +7,8 @@
 #endif
 
 #include "builtins/stacks.h"
-#include "driver/messages.h"
-#include "driver/session.h"
+#include "core/messages.h"
+#include "session.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 #include "fields/scanner.h"
@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
-
-// Output that cannot be written must not pass for a finished document.
-[[noreturn]] void reportWriteFailure(Session& s) {
-  reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
-}
 
 // Where the first "[[" or '#' of text begins, whichever comes first; the
 // scan ends there, so that it costs the distance to the mark however much
@@ -227,12 +222,6 @@ bool readLine(Session& s, std::string& dest) {
   return s.pass.input.readLine(dest, kMaxLineRead);
 }
 
-void writeLine(Session& s, std::string_view text) {
-  if (s.line.options.deleteLine && s.passes.finalPass) return;
-  s.pass.output->write(text);
-  if (s.pass.output->failed()) reportWriteFailure(s);
-}
-
 void processFile(Session& s) {
   LineState& line = s.line;
   TextWriter& console = s.platform.console();
@@ -274,19 +263,19 @@ void passOne(Session& s) {
 }
 
 void passTwo(Session& s) {
-  PassState& passes = s.passes;
+  DocumentRun& run = s.run;
   do {
     openPassFiles(s, s.program.names.workFileName, s.program.names.outputName, OpenMode::Append);
-    passes.passTwoClean = true;
-    ++passes.passTwoRuns;
+    run.passTwoClean = true;
+    ++run.passTwoRuns;
     processFile(s);
     closePassFiles(s);
-  } while (!passes.passTwoClean && passes.passTwoRuns < kMaxPassTwoRuns && s.program.retryAllowed);
+  } while (!run.passTwoClean && run.passTwoRuns < kMaxPassTwoRuns && s.program.retryAllowed);
 }
 
 void passThree(Session& s) {
   openPassFiles(s, s.program.names.workFileName, s.program.names.outputName, OpenMode::Append);
-  s.passes.finalPass = true;
+  s.run.finalPass = true;
   processFile(s);
   closePassFiles(s);
 }

@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/files.h"
+#include "core/files.h"
 
 namespace vantorell {
 
 struct Session;
-
-// The longest piece of a line that one read takes.
-inline constexpr size_t kMaxLineRead = 599;
 
 void passOne(Session& s);
 void passTwo(Session& s);
@@ -25,8 +22,6 @@ void closeKeptFiles(Session& s);
 
 // Reads the next piece of the pass's input into dest; false at the end.
 bool readLine(Session& s, std::string& dest);
-// Writes text to the pass's output, unless the line is deleted in pass 3.
-void writeLine(Session& s, std::string_view text);
 
 void processFile(Session& s);
 

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "builtins/stacks.h"
-#include "driver/messages.h"
+#include "core/messages.h"
 #include "driver/passes.h"
-#include "driver/session.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -74,13 +74,13 @@ void promptForNames(Session& s, int mode) {
     readConsoleLine(s, s.program.names.outputName);
     console.write(msg::kAfterPrompts);
   }
-  s.program.names.workFileName = "TEMP.FIL";
+  s.program.names.workFileName = kWorkFileName;
 }
 
 void runDocuments(Session& s, const CommandLine& line) {
   promptForNames(s, !line.inputGiven ? 2 : (!line.outputGiven ? 1 : 0));
   s.program.directives.defaultAnswer.clear();
-  s.program.names.messageDevice = "CON:";
+  s.program.names.messageDevice = kConsoleDevice;
   resetCalculator(s);
   seedRandom(s);
   s.program.format.numberFormat = "%g";
@@ -90,7 +90,7 @@ void runDocuments(Session& s, const CommandLine& line) {
   // could read none either, and would repeat without end.
   do {
     runDocument(s);
-  } while (s.program.moreInput && s.passes.inputRead && line.repeatOption);
+  } while (s.program.moreInput && s.run.inputRead && line.repeatOption);
   closeKeptFiles(s);
 }
 
@@ -107,7 +107,7 @@ void seedRandom(Session& s) {
 }
 
 void runDocument(Session& s) {
-  s.passes = PassState{};
+  s.run = DocumentRun{};
   passOne(s);
   passTwo(s);
   passThree(s);

@@ -2,9 +2,9 @@
 
 #include "builtins/functions.h"
 #include "builtins/stacks.h"
-#include "driver/messages.h"
-#include "driver/report.h"
-#include "driver/session.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "session.h"
 #include "expr/lexer.h"
 #include "expr/parser.h"
 #include "expr/symbol_table.h"
@@ -55,9 +55,9 @@ bool readName(Session& s, TokenCode token, int32_t row, double& result) {
 // the retry of pass 2 unless it failed for a name that a later pass may know.
 void failEvaluation(Session& s) {
   s.line.lineClean = false;
-  s.passes.passTwoClean = false;
+  s.run.passTwoClean = false;
   invalidate(s);
-  if (s.program.currentCategory != ErrorCategory::Symbol || s.passes.finalPass) {
+  if (s.program.currentCategory != ErrorCategory::Symbol || s.run.finalPass) {
     s.program.retryAllowed = false;
   }
 }
@@ -67,7 +67,7 @@ void failEvaluation(Session& s) {
 // factor = number | name [ "=" expression ] | function parenthesized
 //        | "LASTX" | parenthesized
 bool parseFactor(Session& s, double& result) {
-  LexerState& lexer = s.program.lexer;
+  LexerState& lexer = s.scratch.lexer;
   switch (lexer.token) {
     case tok::Number:
       result = lexer.numberValue;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "driver/session.h"
-#include "driver/text.h"
+#include "session.h"
+#include "core/text.h"
 #include "expr/symbol_table.h"
 
 namespace vantorell {
@@ -69,7 +69,7 @@ void scanNumber(LexerState& lexer) {
 
 // name = letter { letter | digit }, cut to its first ten characters.
 void scanName(Session& s) {
-  LexerState& lexer = s.program.lexer;
+  LexerState& lexer = s.scratch.lexer;
   char name[kNameLength];
   int length = 0;
   do {
@@ -108,7 +108,7 @@ void advance(LexerState& lexer) {
 // the first of the next token; an operator or an illegal character is
 // consumed. Blanks up to the next token are skipped.
 void nextToken(Session& s) {
-  LexerState& lexer = s.program.lexer;
+  LexerState& lexer = s.scratch.lexer;
   const char c = lexer.current;
   if (isLetter(c)) {
     scanName(s);
@@ -123,7 +123,7 @@ void nextToken(Session& s) {
 }
 
 void primeLexer(Session& s, std::string_view text) {
-  LexerState& lexer = s.program.lexer;
+  LexerState& lexer = s.scratch.lexer;
   lexer.text = text;
   lexer.position = 0;
   lexer.nesting = 0;

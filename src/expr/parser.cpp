@@ -4,10 +4,10 @@
 
 #include "builtins/numeric.h"
 #include "builtins/stacks.h"
-#include "driver/messages.h"
-#include "driver/report.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "session.h"
+#include "core/text.h"
 #include "expr/evaluate.h"
 #include "expr/lexer.h"
 
@@ -47,7 +47,7 @@ double modulus(double left, double right) {
 [[gnu::always_inline]] inline bool power(Session& s, double& result) {
   double left;
   if (!parseFactor(s, left)) return false;
-  while (s.program.lexer.token == '^') {
+  while (s.scratch.lexer.token == '^') {
     nextToken(s);
     double right;
     if (!parseFactor(s, right)) return false;
@@ -65,8 +65,8 @@ double modulus(double left, double right) {
 [[gnu::always_inline]] inline bool product(Session& s, double& result) {
   double left;
   if (!power(s, left)) return false;
-  while (isProductOperator(s.program.lexer.token)) {
-    char op = static_cast<char>(s.program.lexer.token);
+  while (isProductOperator(s.scratch.lexer.token)) {
+    char op = static_cast<char>(s.scratch.lexer.token);
     nextToken(s);
     double right;
     if (!parsePower(s, right)) return false;
@@ -94,15 +94,15 @@ double modulus(double left, double right) {
 // The leading sign applies to the whole first product: -2^2 is -4.
 [[gnu::always_inline]] inline bool sum(Session& s, double& result) {
   bool negate = false;
-  if (isSumOperator(s.program.lexer.token)) {
-    negate = s.program.lexer.token == '-';
+  if (isSumOperator(s.scratch.lexer.token)) {
+    negate = s.scratch.lexer.token == '-';
     nextToken(s);
   }
   double left;
   if (!product(s, left)) return false;
   if (negate) left = -left;
-  while (isSumOperator(s.program.lexer.token)) {
-    char op = static_cast<char>(s.program.lexer.token);
+  while (isSumOperator(s.scratch.lexer.token)) {
+    char op = static_cast<char>(s.scratch.lexer.token);
     nextToken(s);
     double right;
     if (!parseProduct(s, right)) return false;
@@ -117,8 +117,8 @@ double modulus(double left, double right) {
 [[gnu::always_inline]] inline bool list(Session& s, double& result) {
   double left;
   if (!sum(s, left)) return false;
-  while (isListOperator(s.program.lexer.token)) {
-    char op = static_cast<char>(s.program.lexer.token);
+  while (isListOperator(s.scratch.lexer.token)) {
+    char op = static_cast<char>(s.scratch.lexer.token);
     nextToken(s);
     double right;
     if (!parseSum(s, right)) return false;
@@ -137,7 +137,7 @@ double modulus(double left, double right) {
 
 // expression = sum { ( "," | "|" | "&" ) sum }
 bool parseExpression(Session& s, double& result) {
-  LexerState& lexer = s.program.lexer;
+  LexerState& lexer = s.scratch.lexer;
   if (lexer.nesting >= kMaxNesting) {
     reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
     return false;
@@ -163,7 +163,7 @@ bool parsePower(Session& s, double& result) {
 // parenthesized = "(" expression ")"
 // Every operand that is missing or cannot start a factor ends up here.
 bool parseParenthesized(Session& s, double& result) {
-  LexerState& lexer = s.program.lexer;
+  LexerState& lexer = s.scratch.lexer;
   if (lexer.token != '(') {
     if (lexer.token == tok::IllegalSymbol || lexer.token == tok::UndefinedName) {
       reportError(s, ErrorCategory::Symbol, msg::kIllegalSymbol);

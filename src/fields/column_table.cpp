@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/session.h"
+#include "session.h"
 #include "fields/field_output.h"
 
 namespace vantorell {

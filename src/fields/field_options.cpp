@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "driver/session.h"
-#include "driver/text.h"
+#include "session.h"
+#include "core/text.h"
 #include "fields/column_table.h"
 #include "fields/field_output.h"
 
@@ -119,7 +119,7 @@ void processField(Session& s, std::string& result) {
   if (prefix < contentsInField.size() && upperCase(contentsInField[prefix]) == 'F') {
     // The F option upper-cases the rest of the contents, so they are read
     // again from a copy.
-    std::string& contents = s.line.fieldWork.contents;
+    std::string& contents = s.scratch.field.contents;
     contents.assign(contentsInField);
     resetFieldOptions(s);
     text = std::string_view(contents).substr(readOptionPrefix(s, contents));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/files.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/files.h"
+#include "session.h"
+#include "core/text.h"
 #include "expr/symbol_table.h"
 #include "fields/column_table.h"
 #include "fields/number_text.h"
@@ -70,7 +70,7 @@ void blankTrailingZeros(std::string& number) {
 }
 
 void sendMessage(Session& s, std::string_view text) {
-  std::string& message = s.line.fieldWork.message;
+  std::string& message = s.scratch.field.message;
   buildMessage(s, text, message);
   translateCarets(message);
   // Opened and closed for every message, so each one reaches the device at
@@ -110,7 +110,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
   message.clear();
   s.line.options.suppressValue = false;
   s.line.options.ownWidth = true;  // embedded values at their own width
-  std::string& value = s.line.fieldWork.embeddedValue;
+  std::string& value = s.scratch.field.embeddedValue;
   size_t at = 0;
   while (at < text.size()) {
     char c = text[at];
@@ -143,7 +143,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
 }
 
 double assignValue(Session& s, std::string_view name, double value) {
-  std::string& assignment = s.line.fieldWork.assignment;
+  std::string& assignment = s.scratch.field.assignment;
   char number[kNumberRoom];
   size_t length = writeFixed(FixedFormat{}, value, number);
   assignment.assign(name);

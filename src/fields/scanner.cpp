@@ -1,8 +1,8 @@
 #include "fields/scanner.h"
 
 #include "directives/dispatch.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "session.h"
+#include "core/text.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 #include "fields/marks.h"
@@ -22,7 +22,7 @@ constexpr int kTabStop = 8;
 
 void dispatchPassOne(Session& s) {
   LineState& line = s.line;
-  std::string& expanded = line.fieldWork.expanded;
+  std::string& expanded = s.scratch.field.expanded;
   if (dispatchLine(s, line.lineBuffer, expanded) == 0) {
     line.lineBuffer.assign(kDirectiveMarker);
   } else {
@@ -36,7 +36,7 @@ void walkLine(Session& s) {
   LineState& line = s.line;
   const std::string& text = line.lineBuffer;
   std::string& out = line.outputLine;
-  std::string& result = line.fieldWork.result;
+  std::string& result = s.scratch.field.result;
   const bool writing = !s.inPassTwo();
   const char* data = text.data();
   const size_t n = text.size();

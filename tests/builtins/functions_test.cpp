@@ -200,7 +200,7 @@ TEST(Functions, ArgumentErrorsComeFromTheParenthesis) {
 TEST(Functions, RowWithoutAFunctionIsReported) {
   for (int row : {0, kAnswerRow, kSumRow, kBuiltinRowCount + 1}) {
     Calculator calc;
-    calc.s.passes.finalPass = true;
+    calc.s.run.finalPass = true;
     primeLexer(calc.s, "(1)");
     double result = 99.0;
     EXPECT_FALSE(callBuiltin(calc.s, row, result)) << row;

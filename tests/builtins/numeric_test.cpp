@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <string>
 
-#include "driver/files.h"
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/files.h"
+#include "core/memory_platform.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/memory_platform.h"
-#include "driver/session.h"
-#include "driver/text.h"
+#include "core/memory_platform.h"
+#include "session.h"
+#include "core/text.h"
 
 namespace vantorell {
 namespace {

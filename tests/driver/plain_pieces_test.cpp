@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "driver/memory_platform.h"
+#include "core/memory_platform.h"
 #include "driver/run_control.h"
 
 namespace vantorell {

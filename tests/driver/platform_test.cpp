@@ -1,7 +1,7 @@
 // The system platform empties a rewound file only when its new text is first
 // written, or when anything else is read or written before that; these
 // tests look at the file from outside after each step.
-#include "driver/platform.h"
+#include "core/platform.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "builtins/stacks.h"
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 #include "expr/symbol_table.h"
 
 namespace vantorell::testing {
@@ -21,7 +21,7 @@ struct Calculator {
 
   Calculator() {
     resetCalculator(s);
-    s.passes.passTwoRuns = 1;
+    s.run.passTwoRuns = 1;
     s.line.lineBuffer = "the line\n";
   }
 
@@ -33,7 +33,7 @@ struct Calculator {
 
   // Evaluates in the final pass and gives what was reported.
   std::string reports(std::string_view text) {
-    s.passes.finalPass = true;
+    s.run.finalPass = true;
     os.errorText.clear();
     eval(text);
     return os.errorText;

@@ -18,8 +18,8 @@ std::string tokens(Calculator& calc, std::string_view text) {
   Session& s = calc.s;
   primeLexer(s, text);
   std::string out;
-  for (int i = 0; i < 40 && s.program.lexer.token != tok::End; ++i, nextToken(s)) {
-    const LexerState& lexer = s.program.lexer;
+  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End; ++i, nextToken(s)) {
+    const LexerState& lexer = s.scratch.lexer;
     if (!out.empty()) out += ' ';
     char item[48];
     switch (lexer.token) {
@@ -87,8 +87,8 @@ TEST(Lexer, EndRepeatsForever) {
   Calculator calc;
   primeLexer(calc.s, "7");
   for (int i = 0; i < 5; ++i) nextToken(calc.s);
-  EXPECT_EQ(calc.s.program.lexer.token, tok::End);
-  EXPECT_EQ(calc.s.program.lexer.current, 0);
+  EXPECT_EQ(calc.s.scratch.lexer.token, tok::End);
+  EXPECT_EQ(calc.s.scratch.lexer.current, 0);
 }
 
 TEST(Lexer, NumberLimits) {
@@ -106,8 +106,8 @@ TEST(Lexer, NumberLimits) {
   for (const auto& [text, expected] : cases) {
     Calculator calc;
     primeLexer(calc.s, text);
-    EXPECT_EQ(calc.s.program.lexer.token, tok::Number) << text;
-    EXPECT_EQ(calc.s.program.lexer.numberValue, expected) << text;
+    EXPECT_EQ(calc.s.scratch.lexer.token, tok::Number) << text;
+    EXPECT_EQ(calc.s.scratch.lexer.numberValue, expected) << text;
   }
 }
 

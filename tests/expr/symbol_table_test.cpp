@@ -163,26 +163,26 @@ TEST(EvaluateText, FailedEvaluationClearsTheFlags) {
   };
   for (const FailureCase& c : cases) {
     Calculator calc;
-    calc.s.passes.finalPass = c.finalPass;
-    calc.s.passes.passTwoClean = true;
+    calc.s.run.finalPass = c.finalPass;
+    calc.s.run.passTwoClean = true;
     calc.s.program.currentCategory = c.before;
     double result = 99.0;
     EXPECT_FALSE(evaluateText(calc.s, c.text, result)) << c.text;
     EXPECT_EQ(result, 0.0) << c.text;
     EXPECT_FALSE(calc.s.line.lineClean) << c.text;
-    EXPECT_FALSE(calc.s.passes.passTwoClean) << c.text;
+    EXPECT_FALSE(calc.s.run.passTwoClean) << c.text;
     EXPECT_EQ(calc.s.program.retryAllowed, c.retryKept) << c.text;
   }
 }
 
 TEST(EvaluateText, SuccessLeavesTheFlags) {
   Calculator calc;
-  calc.s.passes.passTwoClean = true;
+  calc.s.run.passTwoClean = true;
   double result = 0.0;
   EXPECT_TRUE(evaluateText(calc.s, "1+1", result));
   EXPECT_EQ(result, 2);
   EXPECT_TRUE(calc.s.line.lineClean);
-  EXPECT_TRUE(calc.s.passes.passTwoClean);
+  EXPECT_TRUE(calc.s.run.passTwoClean);
   EXPECT_TRUE(calc.s.program.retryAllowed);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {
@@ -156,7 +156,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
     const int lines = 1 + pick(40);
     const int columns = 1 + pick(4);
     for (int run = 0; run < 1 + pick(3); ++run) {
-      t.passes.passTwoRuns = 0;  // pass 1 begins the run
+      t.run.passTwoRuns = 0;  // pass 1 begins the run
       markAllValid(t);
       clearTotals(t);
       model.startRun();
@@ -177,7 +177,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
         }
       }
       for (int pass = 0; pass < 2; ++pass) {
-        t.passes.passTwoRuns = 1 + pass;
+        t.run.passTwoRuns = 1 + pass;
         markAllValid(t);
         clearTotals(t);
         model.startPass();

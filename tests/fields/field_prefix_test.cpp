@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 

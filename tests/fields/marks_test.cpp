@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "driver/text.h"
+#include "core/text.h"
 
 namespace vantorell {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/memory_platform.h"
-#include "driver/session.h"
+#include "core/memory_platform.h"
+#include "session.h"
 #include "fields/field_options.h"
 
 namespace vantorell {

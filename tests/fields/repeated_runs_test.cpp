@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "driver/memory_platform.h"
+#include "core/memory_platform.h"
 #include "driver/passes.h"
 #include "driver/run_control.h"
-#include "driver/session.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {

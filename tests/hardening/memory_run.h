@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "builtins/stacks.h"
-#include "driver/memory_platform.h"
+#include "core/memory_platform.h"
 #include "driver/run_control.h"
-#include "driver/session.h"
+#include "session.h"
 #include "expr/symbol_table.h"
 
 namespace vantorell::hardening {
@@ -66,8 +66,8 @@ struct Evaluator {
 
   explicit Evaluator(bool finalPass = false) {
     resetCalculator(s);
-    s.passes.passTwoRuns = 1;
-    s.passes.finalPass = finalPass;
+    s.run.passTwoRuns = 1;
+    s.run.finalPass = finalPass;
     s.line.lineBuffer = "the line\n";
   }
 

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "driver/platform.h"
+#include "core/platform.h"
 #include "driver/run_control.h"
 
 namespace vantorell::hardening {

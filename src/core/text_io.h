@@ -1,11 +1,7 @@
-// The one place where Vantorell meets the operating system: files, the
-// console, the printer spooler, the serial port and the clock. Everything
-// else goes through a Platform, so tests and fuzzers can hand the program an
-// in-memory world instead (see memory_platform.h).
+// Raw byte streams and the buffered text reader and writer over them.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -118,41 +114,5 @@ class TextWriter {
   bool failed_ = false;
   bool closed_ = false;
 };
-
-struct TimeOfDay {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int hundredths = 0;
-};
-
-class Platform {
- public:
-  virtual ~Platform() = default;
-
-  // Ordinary files. Null when the file cannot be opened.
-  virtual std::unique_ptr<ByteSource> openFileForReading(const std::string& name) = 0;
-  virtual std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) = 0;
-  // The printer: hands what is written to the print spooler.
-  virtual std::unique_ptr<ByteSink> openPrinter() = 0;
-  // The first serial port.
-  virtual std::unique_ptr<ByteSource> openSerialForReading() = 0;
-  virtual std::unique_ptr<ByteSink> openSerialForWriting() = 0;
-
-  // Console text (standard output), console line input (standard input), and
-  // error reports (standard error, console output flushed first).
-  virtual TextWriter& console() = 0;
-  virtual TextReader& consoleInput() = 0;
-  virtual void writeError(std::string_view text) = 0;
-
-  virtual TimeOfDay timeOfDay() = 0;
-
-  // What tells an ordinary file apart from every other one whatever name
-  // reaches it; empty for a name that reaches no ordinary file.
-  virtual std::string fileIdentity(const std::string& name) = 0;
-};
-
-// The real operating system.
-std::unique_ptr<Platform> makeSystemPlatform();
 
 }  // namespace vantorell

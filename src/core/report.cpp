@@ -1,11 +1,11 @@
-#include "driver/report.h"
+#include "core/report.h"
 
 #include <algorithm>
 #include <string>
 
-#include "driver/messages.h"
-#include "driver/passes.h"
-#include "driver/session.h"
+#include "core/messages.h"
+#include "core/limits.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -53,7 +53,7 @@ bool mayShow(Session& s, std::string_view message) {
 
 void reportError(Session& s, ErrorCategory category, std::string_view message) {
   s.program.currentCategory = category;
-  if (!s.passes.finalPass && category != ErrorCategory::Macro) return;
+  if (!s.run.finalPass && category != ErrorCategory::Macro) return;
   if (!mayShow(s, message)) return;
   std::string report(heading(category));
   report.append(message);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/platform.h"
+#include "core/platform.h"
 
 namespace vantorell {
 
@@ -77,6 +77,24 @@ class OutputFile {
   TextWriter* writer_ = nullptr;
 };
 
+// The template as the first document run read it, for the runs after it.
+struct TemplateCache {
+  std::string identity;  // of the template file; empty when it is not an ordinary file
+  FileCopy copy;
+  bool writtenTo = false;  // the run writes to the template, so it is read afresh each time
+};
+
+// Files kept open or in memory from one pass and document run to the next.
+struct KeptFiles {
+  FileCopy workFileCopy;  // what the last pass 1 wrote to the work file
+  TemplateCache templateCache;
+  // The outputs come after the copy that the work file's writer fills, so
+  // that they are closed (and hand on what they hold) while it still exists.
+  OutputFile workFile;       // opened by the first pass 1, emptied by every later one
+  OutputFile document;       // the output, opened by the first pass 2
+  bool workFileNew = false;  // the work file was opened by the current pass 1
+};
+
 // Maps the DOS device spellings ("CON:", "lst:", ...) to the device names.
 std::string mapDeviceName(std::string_view name);
 
@@ -91,5 +109,11 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);
 // Reads a text held in memory as if it were a file.
 InputFile openTextInput(std::string_view text);
+
+// Writes text to the pass's output, unless its line is deleted in pass 3; a
+// failed write ends the run with a Fatal report.
+void writeLine(Session& s, std::string_view text);
+// The Fatal report for output of the current pass that could not be written.
+[[noreturn]] void reportWriteFailure(Session& s);
 
 }  // namespace vantorell

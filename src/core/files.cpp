@@ -1,12 +1,12 @@
-#include "driver/files.h"
+#include "core/files.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 
-#include "driver/messages.h"
-#include "driver/session.h"
+#include "core/messages.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -184,6 +184,17 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
   if (!sink) return {};
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
+}
+
+// Output that cannot be written must not pass for a finished document.
+void reportWriteFailure(Session& s) {
+  reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
+}
+
+void writeLine(Session& s, std::string_view text) {
+  if (s.line.options.deleteLine && s.run.finalPass) return;
+  s.pass.output->write(text);
+  if (s.pass.output->failed()) reportWriteFailure(s);
 }
 
 }  // namespace vantorell

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "driver/platform.h"
+#include "core/platform.h"
 
 namespace vantorell {
 

@@ -1,4 +1,4 @@
-#include "driver/memory_platform.h"
+#include "core/memory_platform.h"
 
 #include <algorithm>
 #include <cstring>

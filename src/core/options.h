@@ -1,0 +1,22 @@
+// The settings of one program run that the command line's long options and
+// the environment give; an ordinary command line leaves every one as it is here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vantorell {
+
+struct Options {
+  bool repeat = false;  // -M: one document per set of answers
+  bool quiet = false;   // --quiet: no banner, no progress stars
+  bool strict = false;  // --strict: a run that showed reports ends with status 2
+  bool safe = false;    // --safe: the template may not reach files or devices beyond its folder
+  std::optional<int32_t> seed;  // --seed=N, or the instant SOURCE_DATE_EPOCH names
+  std::string codepage;         // --codepage=NAME; empty: bytes are bytes
+  std::string answersFile;      // --answers=FILE ("-": standard input); empty: none
+  char answersSeparator = ',';  // --answers-separator=C
+};
+
+}  // namespace vantorell

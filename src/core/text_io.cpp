@@ -1,0 +1,143 @@
+#include "core/text_io.h"
+
+#include <algorithm>
+
+namespace vantorell {
+
+namespace {
+constexpr size_t kReadChunk = 1 << 16;
+constexpr char kCtrlZ = 0x1a;
+}  // namespace
+
+TextReader::TextReader(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), buffer_(new char[kReadChunk]) {}
+
+// Reads the next chunk and decodes it in place: the text ends at a Ctrl-Z,
+// and a CR directly before an LF is dropped. A CR that ends a chunk is held
+// back until the next byte is known.
+bool TextReader::fill() {
+  begin_ = end_ = 0;
+  while (end_ == 0) {
+    if (sourceDone_) {
+      if (!heldCarriageReturn_) return false;
+      heldCarriageReturn_ = false;
+      buffer_[0] = '\r';
+      end_ = 1;
+      return true;
+    }
+    if (heldCarriageReturn_) {
+      buffer_[0] = '\r';
+      end_ = 1;
+      heldCarriageReturn_ = false;
+    }
+    size_t n = source_->read(buffer_.get() + end_, kReadChunk - end_);
+    if (n == 0) sourceDone_ = true;
+    end_ += n;
+    char* data = buffer_.get();
+    if (void* z = std::memchr(data, kCtrlZ, end_)) {
+      end_ = static_cast<char*>(z) - data;
+      sourceDone_ = true;
+    }
+    char* out = static_cast<char*>(std::memchr(data, '\r', end_));
+    if (out != nullptr) {
+      const char* in = out;
+      const char* stop = data + end_;
+      while (in < stop) {
+        if (*in == '\r' && in + 1 < stop && in[1] == '\n') {
+          ++in;
+          continue;
+        }
+        *out++ = *in++;
+      }
+      end_ = out - data;
+    }
+    if (end_ > 0 && data[end_ - 1] == '\r' && !sourceDone_) {
+      --end_;
+      heldCarriageReturn_ = true;
+    }
+  }
+  return true;
+}
+
+bool TextReader::readLineSlowly(std::string& dest, size_t maxChars) {
+  if (begin_ == end_ && !fill()) {
+    atEnd_ = true;
+    return false;
+  }
+  dest.clear();
+  size_t taken = 0;
+  for (;;) {
+    const char* start = buffer_.get() + begin_;
+    size_t limit = std::min(end_ - begin_, maxChars - taken);
+    if (const void* nl = std::memchr(start, '\n', limit)) {
+      size_t n = static_cast<const char*>(nl) - start + 1;
+      dest.append(start, n);
+      begin_ += n;
+      return true;
+    }
+    dest.append(start, limit);
+    begin_ += limit;
+    taken += limit;
+    if (taken == maxChars) return true;
+    if (!fill()) {
+      atEnd_ = true;
+      return true;
+    }
+  }
+}
+
+TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)
+    : sink_(std::move(sink)), buffer_(new char[kCapacity]) {}
+
+TextWriter::~TextWriter() {
+  close();
+}
+
+void TextWriter::writeSlowly(std::string_view text) {
+  flush();
+  if (text.size() >= kDirectWrite) {
+    if (!failed_ && !closed_ && !sink_->write(text.data(), text.size())) failed_ = true;
+    return;
+  }
+  std::memcpy(buffer_.get(), text.data(), text.size());
+  used_ = text.size();
+}
+
+void TextWriter::repeat(char c, size_t count) {
+  while (count > 0) {
+    if (used_ == kCapacity) flush();
+    size_t n = std::min(count, kCapacity - used_);
+    std::memset(buffer_.get() + used_, c, n);
+    used_ += n;
+    count -= n;
+  }
+}
+
+bool TextWriter::flush() {
+  if (used_ > 0) {
+    if (!failed_ && !closed_ && !sink_->write(buffer_.get(), used_)) failed_ = true;
+    used_ = 0;
+  }
+  return !failed_;
+}
+
+bool TextWriter::sync() {
+  if (!flush()) return false;
+  if (!closed_ && !sink_->sync()) failed_ = true;
+  return !failed_;
+}
+
+bool TextWriter::rewind() {
+  if (closed_ || !flush()) return false;
+  return sink_->rewind();
+}
+
+bool TextWriter::close() {
+  if (closed_) return !failed_;
+  flush();
+  if (!sink_->finish()) failed_ = true;
+  closed_ = true;
+  return !failed_;
+}
+
+}  // namespace vantorell

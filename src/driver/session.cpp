@@ -1,9 +1,0 @@
-#include "driver/session.h"
-
-namespace vantorell {
-
-Session::Session(Platform& os, const Limits& limits) : platform(os) {
-  program.limits = limits;
-}
-
-}  // namespace vantorell

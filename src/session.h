@@ -1,0 +1,119 @@
+// All state of one program run, grouped by how long it lives: the program,
+// the document run, the pass and the line, plus scratch storage reused from
+// one expression or macro use to the next. One Session is made per program
+// run (a test makes a fresh one in a line); every routine takes it by
+// reference. This is the one header that gathers every subsystem's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builtins/numeric.h"
+#include "builtins/stacks.h"
+#include "core/files.h"
+#include "core/limits.h"
+#include "core/options.h"
+#include "core/platform.h"
+#include "core/report.h"
+#include "directives/dispatch.h"
+#include "directives/expansion.h"
+#include "directives/macro_table.h"
+#include "expr/lexer.h"
+#include "expr/symbol_table.h"
+#include "fields/column_table.h"
+#include "fields/field_options.h"
+
+namespace vantorell {
+
+struct FileNames {
+  std::string inputName;
+  std::string outputName;
+  std::string workFileName{kWorkFileName};
+  std::string messageDevice{kConsoleDevice};
+};
+
+// Lives for the whole program, across document runs.
+struct ProgramState {
+  Limits limits;
+  Options options;
+  FileNames names;
+  bool moreInput = false;
+  bool retryAllowed = true;
+  bool consoleUsed = false;
+  ErrorCategory currentCategory = ErrorCategory::None;
+  NumberFormat format;
+  ColumnTable columns;
+  SymbolTable symbols;
+  ValueStack values;
+  ArgumentStack arguments;
+  RandomGenerator random;
+  MacroTable macros;
+  DirectiveState directives;
+  KeptFiles kept;
+};
+
+// Lives for one document run; the pass flags by which the subsystems tell
+// the passes apart are set afresh at its start.
+struct DocumentRun {
+  int passTwoRuns = 0;
+  bool finalPass = false;
+  bool passTwoClean = false;
+  // #include and #repeat directives obeyed inside other ones in this run's
+  // pass 1, bounded so that files that include one another end.
+  int32_t producingDirectives = 0;
+  bool inputRead = false;  // an #input directive read an answer in this run
+  // Characters of the lines that #include and #repeat have handed on in
+  // this run's pass 1, written or obeyed.
+  size_t producedText = 0;
+};
+
+// Lives for one pass.
+struct PassState {
+  int32_t lineNumber = 0;
+  InputFile input;
+  OutputFile* output = nullptr;  // the work file in pass 1, the document in passes 2 and 3
+};
+
+// Lives for one line (the strings keep their storage from line to line).
+struct LineState {
+  std::string lineBuffer;
+  std::string outputLine;
+  double lineTotal = 0.0;
+  FieldOptions options;
+  bool lineClean = true;
+  int32_t column = 0;
+  std::string fieldText;
+  // How often each message has been shown for this line, so that a line
+  // whose expansion repeats a fault thousands of times shows a bounded
+  // number of reports.
+  std::vector<std::pair<std::string, int32_t>> reportCounts;
+};
+
+// Storage that one expression, one macro use or one field needs while it is
+// worked, kept so that the common path allocates nothing once it has grown.
+struct Scratch {
+  LexerState lexer;
+  MacroArguments macro;
+  FieldWork field;
+};
+
+struct Session {
+  explicit Session(Platform& os, const Limits& limits = Limits{}) : platform(os) {
+    program.limits = limits;
+  }
+
+  Platform& platform;
+  ProgramState program;
+  DocumentRun run;
+  PassState pass;
+  LineState line;
+  Scratch scratch;
+
+  bool inPassOne() const { return run.passTwoRuns == 0; }
+  bool inPassTwo() const { return run.passTwoRuns >= 1 && !run.finalPass; }
+  bool inPassThree() const { return run.finalPass; }
+};
+
+}  // namespace vantorell
