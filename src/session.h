@@ -43,6 +43,7 @@ struct ProgramState {
   bool retryAllowed = true;
   bool consoleUsed = false;
   ErrorCategory currentCategory = ErrorCategory::None;
+  ReportTally reports;
   NumberFormat format;
   ColumnTable columns;
   SymbolTable symbols;
@@ -110,6 +111,10 @@ struct Session {
   PassState pass;
   LineState line;
   Scratch scratch;
+
+  // Progress stars (and the line end after them) show until something else
+  // has used the console, and never under --quiet.
+  bool showsProgress() const { return !program.consoleUsed && !program.options.quiet; }
 
   bool inPassOne() const { return run.passTwoRuns == 0; }
   bool inPassTwo() const { return run.passTwoRuns >= 1 && !run.finalPass; }

@@ -21,6 +21,8 @@ class MemoryPlatform : public Platform {
   // negative means no limit.
   long long diskSpace = -1;
   TimeOfDay clock;
+  std::map<std::string, std::string> variables;  // the environment
+  bool terminalInput = false;                    // standard input is a terminal
 
   std::string consoleText() const;  // what was written to standard output
   std::string errorText;
@@ -37,6 +39,12 @@ class MemoryPlatform : public Platform {
   TextReader& consoleInput() override { return consoleInput_; }
   void writeError(std::string_view text) override;
   TimeOfDay timeOfDay() override { return clock; }
+  std::optional<std::string> environment(const std::string& name) override {
+    auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  }
+  bool inputIsTerminal() override { return terminalInput; }
   std::string fileIdentity(const std::string& name) override {
     return files.count(name) != 0 ? name : "";
   }

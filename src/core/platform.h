@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ class Platform {
   virtual void writeError(std::string_view text) = 0;
 
   virtual TimeOfDay timeOfDay() = 0;
+  // The value of an environment variable, or nothing when it is not set.
+  virtual std::optional<std::string> environment(const std::string& name) = 0;
+  // True when standard input is a terminal, where a person types the answers.
+  virtual bool inputIsTerminal() = 0;
 
   // What tells an ordinary file apart from every other one whatever name
   // reaches it; empty for a name that reaches no ordinary file.

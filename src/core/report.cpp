@@ -54,6 +54,7 @@ bool mayShow(Session& s, std::string_view message) {
 void reportError(Session& s, ErrorCategory category, std::string_view message) {
   s.program.currentCategory = category;
   if (!s.run.finalPass && category != ErrorCategory::Macro) return;
+  ++s.program.reports.byCategory[static_cast<size_t>(category)];
   if (!mayShow(s, message)) return;
   std::string report(heading(category));
   report.append(message);

@@ -2,6 +2,8 @@
 // also in pass 1), and Fatal reports, which end the program.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace vantorell {
@@ -16,6 +18,18 @@ enum class ErrorCategory {
   TableFull = 4,
   Maths = 5,
   Macro = 6,
+};
+
+// How many categorised reports of each category the run has shown, counting
+// also those that the bound on reports of one kind on a line kept back.
+struct ReportTally {
+  std::array<int64_t, 7> byCategory{};  // indexed by ErrorCategory
+
+  int64_t total() const {
+    int64_t sum = 0;
+    for (int64_t n : byCategory) sum += n;
+    return sum;
+  }
 };
 
 // Thrown by reportFatal after the report is shown; the run control catches

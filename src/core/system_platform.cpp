@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -208,6 +209,14 @@ class SystemPlatform : public Platform {
     }
     return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   }
+
+  std::optional<std::string> environment(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  bool inputIsTerminal() override { return ::isatty(0) == 1; }
 
   TimeOfDay timeOfDay() override {
     timespec now{};

@@ -87,9 +87,12 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
     prompt = rest.substr(0, static_cast<size_t>(separator));
     answerTemplate = rest.substr(static_cast<size_t>(separator) + 2);
   }
-  TextWriter& console = s.platform.console();
-  console.write(prompt);
-  console.write(" --> ");
+  // Under --quiet a prompt is shown only to a person typing the answers.
+  if (!s.program.options.quiet || s.platform.inputIsTerminal()) {
+    TextWriter& console = s.platform.console();
+    console.write(prompt);
+    console.write(" --> ");
+  }
 
   std::string answer;
   readAnswer(s, answer);

@@ -142,7 +142,7 @@ void passPlainLines(Session& s) {
     s.pass.output->write(plain);
     if (s.pass.output->failed()) reportWriteFailure(s);
   }
-  if (!s.program.consoleUsed) {
+  if (s.showsProgress()) {
     s.platform.console().repeat('*', pieces);
   }
   s.pass.lineNumber += static_cast<int32_t>(pieces);
@@ -247,13 +247,13 @@ void processFile(Session& s) {
     } else {
       clearCurrent(s);
     }
-    if (!s.program.consoleUsed) console.put('*');
+    if (s.showsProgress()) console.put('*');
     if (!s.inPassTwo()) writeLine(s, line.outputLine);
     ++s.pass.lineNumber;
     line.outputLine.clear();
     line.lineBuffer.clear();
   }
-  if (!s.program.consoleUsed) console.write("\n");
+  if (s.showsProgress()) console.write("\n");
 }
 
 void passOne(Session& s) {

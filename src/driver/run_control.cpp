@@ -4,6 +4,7 @@
 
 #include "builtins/stacks.h"
 #include "core/messages.h"
+#include "driver/command_line.h"
 #include "driver/passes.h"
 #include "session.h"
 
@@ -14,45 +15,9 @@ namespace {
 // What typed names keep: the console's line buffer holds 79 characters.
 constexpr size_t kConsoleLineLimit = 79;
 
-constexpr std::string_view kVersionText = "vantorell 1.1\n";
-constexpr std::string_view kHelpText =
-    "Usage: vantorell [OPTION]... [TEMPLATE [OUTPUT]]\n"
-    "Produce a document from TEMPLATE and append it to OUTPUT.\n"
-    "\n"
-    "The template's directives are obeyed, its macros expanded and its\n"
-    "calculation fields evaluated; the questions of #input are asked on the\n"
-    "console. A name that is not given is asked for. The output may be a file\n"
-    "or one of the devices CON:, PRN: (or LST:) and AUX:.\n"
-    "\n"
-    "  -M         repeat the whole run while #input finds more answers on\n"
-    "             standard input: one document per set of answers\n"
-    "  --help     display this help and exit\n"
-    "  --version  output version information and exit\n"
-    "\n"
-    "Any other argument holding a '-' is an option; only a capital M counts.\n"
-    "The work file TEMP.FIL is left in the current directory.\n";
-
-struct CommandLine {
-  bool repeatOption = false;
-  bool inputGiven = false;
-  bool outputGiven = false;
-};
-
-CommandLine scanArguments(Session& s, const std::vector<std::string>& arguments) {
-  CommandLine line;
-  for (const std::string& argument : arguments) {
-    if (argument.find('-') != std::string::npos) {
-      if (argument.find('M') != std::string::npos) line.repeatOption = true;
-    } else if (!line.inputGiven) {
-      s.program.names.inputName = argument;
-      line.inputGiven = true;
-    } else {
-      s.program.names.outputName = argument;
-      line.outputGiven = true;
-    }
-  }
-  return line;
-}
+// The status of a run that showed reports under --strict, and of a wrong
+// long option.
+constexpr int kUsageStatus = 2;
 
 void readConsoleLine(Session& s, std::string& destination) {
   std::string typed;
@@ -78,6 +43,10 @@ void promptForNames(Session& s, int mode) {
 }
 
 void runDocuments(Session& s, const CommandLine& line) {
+  s.program.options = line.options;
+  readEnvironment(s.platform, s.program.options);
+  s.program.names.inputName = line.inputName;
+  s.program.names.outputName = line.outputName;
   promptForNames(s, !line.inputGiven ? 2 : (!line.outputGiven ? 1 : 0));
   s.program.directives.defaultAnswer.clear();
   s.program.names.messageDevice = kConsoleDevice;
@@ -90,17 +59,21 @@ void runDocuments(Session& s, const CommandLine& line) {
   // could read none either, and would repeat without end.
   do {
     runDocument(s);
-  } while (s.program.moreInput && s.run.inputRead && line.repeatOption);
+  } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);
 }
 
 }  // namespace
 
 void printBanner(Session& s) {
-  s.platform.console().write(msg::kBanner);
+  if (!s.program.options.quiet) s.platform.console().write(msg::kBanner);
 }
 
 void seedRandom(Session& s) {
+  if (s.program.options.seed) {
+    s.program.random.randomState = *s.program.options.seed;
+    return;
+  }
   TimeOfDay now = s.platform.timeOfDay();
   s.program.random.randomState =
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
@@ -118,18 +91,30 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments) {
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments, const Limits& limits) {
-  for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "--version") {
-      os.console().write(argument == "--help" ? kHelpText : kVersionText);
+  const CommandLine line = parseCommandLine(os, arguments);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+      os.console().write(line.action == CommandLine::Action::Help ? kHelpText : kVersionText);
       os.console().flush();
       return 0;
-    }
+    case CommandLine::Action::Usage:
+      os.writeError("vantorell: " + line.usageMessage +
+                    "\nTry 'vantorell --help' for more information.\n");
+      return kUsageStatus;
+    case CommandLine::Action::Run:
+      break;
+  }
+  for (const std::string& name : line.namesTakenAsOptions) {
+    os.writeError("vantorell: '" + name +
+                  "' holds '-' and is taken as an option; put names that hold '-' after '--'\n");
   }
   int status = 0;
   {
     auto s = std::make_unique<Session>(os, limits);
     try {
-      runDocuments(*s, scanArguments(*s, arguments));
+      runDocuments(*s, line);
+      if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
     } catch (const FatalExit&) {
       status = 1;
     } catch (const std::bad_alloc&) {

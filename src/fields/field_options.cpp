@@ -129,7 +129,7 @@ void processField(Session& s, std::string& result) {
 
   const FieldOptions& o = s.line.options;
   if (o.printMessage && !s.program.consoleUsed) {
-    s.platform.console().write("\n");  // ends the row of progress stars
+    if (s.showsProgress()) s.platform.console().write("\n");  // ends the row of progress stars
     s.program.consoleUsed = true;
   }
 

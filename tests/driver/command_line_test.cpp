@@ -1,0 +1,104 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "core/memory_platform.h"
+
+namespace vantorell {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  Action action;
+  std::string inputName;
+  std::string outputName;
+  bool repeat;
+};
+
+TEST(CommandLine, NamesOptionsAndLongOptions) {
+  const ParseCase cases[] = {
+      {{"t.txt", "o.txt"}, Action::Run, "t.txt", "o.txt", false},
+      {{"-xM", "t.txt", "a", "b"}, Action::Run, "t.txt", "b", true},
+      {{"-m", "t.txt"}, Action::Run, "t.txt", "", false},
+      {{"t.txt", "--", "-M", "my-out"}, Action::Run, "t.txt", "my-out", false},
+      {{"--answers=a.csv", "t.txt"}, Action::Run, "t.txt", "", true},
+      {{"--seed", "42", "t.txt"}, Action::Run, "t.txt", "", false},
+      {{"--help", "t.txt"}, Action::Help, "t.txt", "", false},
+      {{"--", "--help"}, Action::Run, "--help", "", false},
+      {{"--version"}, Action::Version, "", "", false},
+      {{"--bogus", "--help"}, Action::Usage, "", "", false},
+      {{"--quiet=yes"}, Action::Usage, "", "", false},
+      {{"--seed"}, Action::Usage, "", "", false},
+      {{"--seed=-1"}, Action::Usage, "", "", false},
+      {{"--seed=8640000"}, Action::Usage, "", "", false},
+      {{"--seed=12x"}, Action::Usage, "", "", false},
+      {{"--answers-separator=;;"}, Action::Usage, "", "", false},
+  };
+  for (const ParseCase& c : cases) {
+    MemoryPlatform os;
+    CommandLine line = parseCommandLine(os, c.arguments);
+    SCOPED_TRACE(c.arguments.front());
+    EXPECT_EQ(line.action, c.action);
+    if (c.action == Action::Usage) {
+      EXPECT_FALSE(line.usageMessage.empty());
+      continue;
+    }
+    EXPECT_EQ(line.inputName, c.inputName);
+    EXPECT_EQ(line.outputName, c.outputName);
+    EXPECT_EQ(line.options.repeat, c.repeat);
+  }
+}
+
+TEST(CommandLine, ValuesOfLongOptions) {
+  MemoryPlatform os;
+  CommandLine line =
+      parseCommandLine(os, {"--seed=8639999", "--quiet", "--strict", "--safe", "--codepage=850",
+                            "--answers", "-", "--answers-separator=tab"});
+  ASSERT_EQ(line.action, Action::Run);
+  EXPECT_EQ(line.options.seed, 8639999);
+  EXPECT_TRUE(line.options.quiet && line.options.strict && line.options.safe);
+  EXPECT_EQ(line.options.codepage, "850");
+  EXPECT_EQ(line.options.answersFile, "-");
+  EXPECT_EQ(line.options.answersSeparator, '\t');
+  EXPECT_FALSE(line.inputGiven);
+}
+
+TEST(CommandLine, NameHoldingADashThatExistsIsNoted) {
+  MemoryPlatform os;
+  os.files["my-letters.txt"] = "";
+  CommandLine line = parseCommandLine(os, {"t.txt", "my-letters.txt", "-M", "--", "x-y"});
+  EXPECT_EQ(line.namesTakenAsOptions, std::vector<std::string>{"my-letters.txt"});
+  EXPECT_EQ(line.outputName, "x-y");
+}
+
+TEST(CommandLine, SourceDateEpochSeedsByItsTimeOfDay) {
+  struct {
+    const char* epoch;
+    std::optional<int32_t> seed;
+  } cases[] = {
+      {"0", 0},
+      {"86461", 6100},          // 00:01:01 the next day
+      {"1766534400", 0},        // a midnight in UTC
+      {"1766577754", 4335400},  // 12:02:34 UTC
+      {"soon", std::nullopt},
+      {"-5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform os;
+    os.variables["SOURCE_DATE_EPOCH"] = c.epoch;
+    Options options;
+    readEnvironment(os, options);
+    EXPECT_EQ(options.seed, c.seed) << c.epoch;
+  }
+  MemoryPlatform os;
+  os.variables["SOURCE_DATE_EPOCH"] = "86461";
+  Options given;
+  given.seed = 7;
+  readEnvironment(os, given);
+  EXPECT_EQ(given.seed, 7);  // --seed wins
+}
+
+}  // namespace
+}  // namespace vantorell
