@@ -1,0 +1,54 @@
+// Block scans: the searches through long texts that the line loop, the line
+// scanner, the text search and the macro index share, a block of bytes at a
+// time. Every caller that needs to look for bytes in a long text uses these.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vantorell::scan {
+
+inline constexpr size_t npos = std::string_view::npos;
+
+// A set of bytes to look for; the scans go fastest while it holds at most
+// kFastMembers of them.
+class ByteSet {
+ public:
+  static constexpr size_t kFastMembers = 4;
+
+  ByteSet() = default;
+  ByteSet(std::initializer_list<char> members) {
+    for (char c : members) add(c);
+  }
+  void add(char c);
+  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  // The members, while there are at most kFastMembers of them.
+  const std::array<unsigned char, kFastMembers>& few() const { return few_; }
+
+ private:
+  std::array<bool, 256> member_{};
+  std::array<unsigned char, kFastMembers> few_{};
+  size_t count_ = 0;
+};
+
+// The first position in [from, to) that holds c, or to.
+size_t findByte(std::string_view text, size_t from, size_t to, char c);
+
+// The last position before to that holds c, or npos.
+size_t findLastByte(std::string_view text, size_t to, char c);
+
+// The first position in [from, to) whose byte is in set, or to.
+size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set);
+
+// The first position from from on where c stands twice in a row, or npos.
+// For a doubled character this is where the forward scan of findText stops.
+size_t findDoubled(std::string_view text, size_t from, char c);
+
+// How many times c occurs in text.
+size_t countByte(std::string_view text, char c);
+
+}  // namespace vantorell::scan
