@@ -48,10 +48,13 @@ _vantorell() {
     return
   fi
 
-  compopt -o filenames 2> /dev/null
   mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-  # The devices, for the output; bash breaks words at ":", so they are
+  # File names are quoted as names; a device alone is left as it is written
+  # (bash would quote its ":"). Bash breaks words at ":", so devices are
   # offered only while the word has none.
+  if ((${#COMPREPLY[@]} > 0)); then
+    compopt -o filenames 2> /dev/null
+  fi
   if [[ $cur != *:* && -n $cur ]]; then
     local device
     for device in CON: PRN: LST: AUX:; do
