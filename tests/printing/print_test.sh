@@ -58,7 +58,10 @@ for ((i = 0; i < 100; i++)); do
   [ -n "$pdf" ] && break
   sleep 0.1
 done
-[ -n "$pdf" ] || fail "job $job completed but cups-pdf made no PDF in $home/PDF or /var/spool/cups-pdf/ANONYMOUS"
+if [ -z "$pdf" ]; then
+  ls -l "$home/PDF" /var/spool/cups-pdf/ANONYMOUS 2>&1
+  fail "job $job completed but cups-pdf made no PDF for it in $home/PDF or /var/spool/cups-pdf/ANONYMOUS"
+fi
 [ "$(head -c 5 "$pdf")" = "%PDF-" ] || fail "$pdf is not a PDF"
 
 echo "job $job on $destination: spooled document matches, PDF $pdf"
