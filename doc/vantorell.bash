@@ -1,0 +1,65 @@
+# bash completion for vantorell                               -*- shell-script -*-
+#
+# Completes the options, the values of --codepage= and --answers=, the
+# devices and file names. It needs nothing from the bash-completion package.
+
+_vantorell() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=
+  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+
+  # Bash splits "--answers=le" into "--answers", "=" and "le"; what is being
+  # completed is the text after the "=".
+  local option= value=
+  if [[ $cur == "=" ]]; then
+    option=$prev
+  elif [[ $prev == "=" ]] && ((COMP_CWORD > 1)); then
+    option=${COMP_WORDS[COMP_CWORD - 2]}
+    value=$cur
+  fi
+  case $option in
+    --answers)
+      compopt -o filenames 2> /dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$value")
+      return
+      ;;
+    --codepage)
+      mapfile -t COMPREPLY < <(compgen -W "437 850 858 866 1252" -- "$value")
+      return
+      ;;
+    --seed | --answers-separator)
+      COMPREPLY=()
+      return
+      ;;
+  esac
+
+  # After "--" every argument is a name.
+  local i ended=
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == "--" ]] && ended=1 && break
+  done
+
+  if [[ -z $ended && $cur == -* ]]; then
+    local options="--help --version --seed= --quiet --strict --safe --codepage= --answers=
+                   --answers-separator= -M --"
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    # An option that takes a value is completed without a blank after it.
+    ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2> /dev/null
+    return
+  fi
+
+  mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+  # File names are quoted as names; a device alone is left as it is written
+  # (bash would quote its ":"). Bash breaks words at ":", so devices are
+  # offered only while the word has none.
+  if ((${#COMPREPLY[@]} > 0)); then
+    compopt -o filenames 2> /dev/null
+  fi
+  if [[ $cur != *:* && -n $cur ]]; then
+    local device
+    for device in CON: PRN: LST: AUX:; do
+      [[ $device == "$cur"* ]] && COMPREPLY+=("$device")
+    done
+  fi
+}
+complete -F _vantorell vantorell

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Makes the .tar.gz and .deb packages of the build in a scratch folder and
+# checks what they hold: the .deb's control fields, the libraries it depends
+# on, and the installed layout inside both.
+set -u
+cpack=$1
+build_dir=$2
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" > /dev/null || fail "$tool is not installed (apt-get install -y dpkg-dev)"
+done
+"$cpack" --config "$build_dir/CPackConfig.cmake" -B "$out" > "$out/cpack.log" 2>&1 ||
+  { cat "$out/cpack.log"; fail "cpack failed"; }
+
+deb=$out/vantorell_1.1_$(dpkg --print-architecture).deb
+tgz=$(find "$out" -maxdepth 1 -name 'vantorell-1.1-*.tar.gz' | head -n 1)
+[ -f "$deb" ] || { ls "$out"; fail "no .deb named vantorell_1.1_ARCH.deb"; }
+[ -n "$tgz" ] || { ls "$out"; fail "no vantorell-1.1-*.tar.gz"; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vantorell ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = 1.1 ] || fail "Version is '$(field Version)'"
+[ -n "$(field Maintainer)" ] || fail "the .deb has no Maintainer"
+[ "$(field Description | wc -l)" -gt 1 ] || fail "the .deb has no long description"
+depends=$(field Depends)
+depended=$(tr ',|' '\n\n' <<< "$depends" | awk '{print $1}')
+for library in libc6 libstdc++6 libgcc-s1; do
+  grep -qxF "$library" <<< "$depended" || fail "Depends lacks $library: $depends"
+done
+
+deb_files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+tgz_files=$(tar tzf "$tgz")
+for file in bin/vantorell share/man/man1/vantorell.1 share/doc/vantorell/README.md \
+            share/doc/vantorell/examples/receipt.txt share/bash-completion/completions/vantorell; do
+  grep -qx "./usr/$file" <<< "$deb_files" || fail "the .deb lacks /usr/$file"
+  grep -qx "vantorell-1.1-[^/]*/$file" <<< "$tgz_files" || fail "the .tar.gz lacks $file"
+done
+echo "$(basename "$deb") (Depends: $depends) and $(basename "$tgz")"
