@@ -10,7 +10,7 @@ trap 'rm -rf "$out"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-deb dpkg-shlibdeps ldd; do
   command -v "$tool" > /dev/null || fail "$tool is not installed (apt-get install -y dpkg-dev)"
 done
 "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$out" > "$out/cpack.log" 2>&1 ||
@@ -28,8 +28,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the .deb has no long description"
 depends=$(field Depends)
 depended=$(tr ',|' '\n\n' <<< "$depends" | awk '{print $1}')
-for library in libc6 libstdc++6 libgcc-s1; do
-  grep -qxF "$library" <<< "$depended" || fail "Depends lacks $library: $depends"
+# Every shared library the program loads comes from a package the .deb depends on.
+[ -x "$build_dir/vantorell" ] || fail "no program at $build_dir/vantorell"
+for library in $(ldd "$build_dir/vantorell" | awk '$2 == "=>" && $3 ~ /^\// {print $3}'); do
+  package=$(dpkg -S "$library" 2> /dev/null || dpkg -S "$(readlink -f "$library")" 2> /dev/null)
+  package=$(head -n 1 <<< "$package" | cut -d: -f1)
+  [ -n "$package" ] || fail "no package holds $library"
+  grep -qxF "$package" <<< "$depended" || fail "Depends lacks $package (for $library): $depends"
 done
 
 deb_files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
