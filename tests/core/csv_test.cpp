@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,46 @@ TEST(ReadCsv, UnclosedQuoteNamesItsRecordAndLine) {
     ASSERT_TRUE(fault.has_value()) << c.what;
     EXPECT_EQ(fault->record, c.record) << c.what;
     EXPECT_EQ(fault->line, c.line) << c.what;
+  }
+}
+
+// Random records, written out as a spreadsheet would (fields quoted when
+// they need it, LF or CR LF row ends, with or without a last line end),
+// read back as they were.
+TEST(ReadCsv, ReadsBackWhatIsWritten) {
+  std::mt19937 random(11);
+  const std::string alphabet = "ab ,;\"\n\t";
+  for (int round = 0; round < 2000; ++round) {
+    const char separator = round % 3 == 0 ? ';' : ',';
+    Records records(random() % 5);
+    std::string text;
+    for (auto& record : records) {
+      record.resize(1 + random() % 4);
+      for (size_t i = 0; i < record.size(); ++i) {
+        std::string& field = record[i];
+        for (size_t n = random() % 6; n > 0; --n) field += alphabet[random() % alphabet.size()];
+        const bool quoted =
+            field.find_first_of(std::string("\"\n") + separator) != std::string::npos ||
+            (record.size() == 1 && field.empty()) || random() % 4 == 0;
+        if (i > 0) text += separator;
+        if (!quoted) {
+          text += field;
+          continue;
+        }
+        text += '"';
+        for (char c : field) text.append(c == '"' ? 2 : 1, c);
+        text += '"';
+      }
+      text += random() % 2 == 0 ? "\n" : "\r\n";
+    }
+    if (!text.empty() && random() % 2 == 0) {  // no last line end
+      text.pop_back();
+      if (text.ends_with('\r')) text.pop_back();
+    }
+    InputFile input = openTextInput(text);
+    CsvTable table;
+    ASSERT_EQ(readCsv(input.reader(), separator, table), std::nullopt) << text;
+    ASSERT_EQ(recordsOf(table), records) << text;
   }
 }
 
