@@ -12,6 +12,7 @@
 
 #include "builtins/numeric.h"
 #include "builtins/stacks.h"
+#include "core/csv.h"
 #include "core/files.h"
 #include "core/limits.h"
 #include "core/options.h"
@@ -53,6 +54,7 @@ struct ProgramState {
   MacroTable macros;
   DirectiveState directives;
   KeptFiles kept;
+  MergeAnswers answers;  // --answers: the rows that the #input directives take
 };
 
 // Lives for one document run; the pass flags by which the subsystems tell

@@ -11,6 +11,10 @@ inline constexpr std::string_view kCannotOpenOutput = "Cannot open output file "
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file ";
 inline constexpr std::string_view kCannotWriteWorkFile = "Cannot write work file ";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
+// Followed by the name of the file that --answers names.
+inline constexpr std::string_view kCannotOpenAnswers = "Cannot open answers file ";
+// Followed by the file's name and where the quoted field opens.
+inline constexpr std::string_view kUnclosedQuote = "Unclosed quote in answers file ";
 
 // Function reports.
 inline constexpr std::string_view kInfiniteTangent = "Infinite tangent ";
@@ -51,6 +55,8 @@ inline constexpr std::string_view kTooManyProducing =
 inline constexpr std::string_view kNameTooLong = "Macro name too long, not defined";
 inline constexpr std::string_view kTooMuchProduced =
     "Too much text from #include and #repeat, the rest ignored";
+// Followed by the name that an #input defines.
+inline constexpr std::string_view kNoAnswersColumn = "No column of the answers file is headed ";
 
 // Console texts.
 inline constexpr std::string_view kInputPrompt = "Please enter the input file --> ";

@@ -1,5 +1,6 @@
 #include "directives/define_directives.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -52,6 +53,27 @@ void readAnswer(Session& s, std::string& answer) {
   }
 }
 
+// Takes the answer from the current row of the answers file: the value in
+// the column headed name, as long as a typed answer may be. Without such a
+// column the answer is empty, and a document run reports each name once.
+void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
+  MergeAnswers& answers = s.program.answers;
+  answer.clear();
+  const size_t column = answers.column(name);
+  if (column != std::string_view::npos) {
+    answer.assign(
+        answers.table.field(answers.row, column).substr(0, s.program.limits.expandedLine));
+    return;
+  }
+  // An #input without a name defines nothing a template can use.
+  if (name.empty() || std::find(answers.reportedMissing.begin(), answers.reportedMissing.end(),
+                                name) != answers.reportedMissing.end()) {
+    return;
+  }
+  answers.reportedMissing.emplace_back(name);
+  reportError(s, ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name));
+}
+
 }  // namespace
 
 void defineDirective(Session& s, std::string& line, size_t argument) {
@@ -87,18 +109,26 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
     prompt = rest.substr(0, static_cast<size_t>(separator));
     answerTemplate = rest.substr(static_cast<size_t>(separator) + 2);
   }
-  // Under --quiet a prompt is shown only to a person typing the answers.
-  if (!s.program.options.quiet || s.platform.inputIsTerminal()) {
+  // Under --quiet a prompt is shown only to a person typing the answers;
+  // the answers of a file are asked no question.
+  const bool fromFile = s.program.answers.given;
+  if (!fromFile && (!s.program.options.quiet || s.platform.inputIsTerminal())) {
     TextWriter& console = s.platform.console();
     console.write(prompt);
     console.write(" --> ");
   }
 
   std::string answer;
-  readAnswer(s, answer);
+  if (fromFile) {
+    takeColumnAnswer(s, name, answer);
+  } else {
+    readAnswer(s, answer);
+  }
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined) expandMacros(s, answer);
-  if (s.platform.consoleInput().atEnd()) s.program.moreInput = false;
+  if (fromFile ? !s.program.answers.rowFollows() : s.platform.consoleInput().atEnd()) {
+    s.program.moreInput = false;
+  }
 
   // The answer takes the place of the first "$I"; a template without one
   // is the value as it stands.

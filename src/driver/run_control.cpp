@@ -4,6 +4,7 @@
 
 #include "builtins/stacks.h"
 #include "core/messages.h"
+#include "driver/answers_file.h"
 #include "driver/command_line.h"
 #include "driver/passes.h"
 #include "session.h"
@@ -54,11 +55,13 @@ void runDocuments(Session& s, const CommandLine& line) {
   seedRandom(s);
   s.program.format.numberFormat = "%g";
   printBanner(s);
+  if (!s.program.options.answersFile.empty() && !readAnswersFile(s)) return;
   // Under -M the documents go on while the last answer read left more to
   // come. A run that reads no answer ends the series as well: the next runs
   // could read none either, and would repeat without end.
   do {
     runDocument(s);
+    s.program.answers.nextRow();  // under --answers each run takes the next row
   } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);
 }

@@ -1,0 +1,90 @@
+#include "core/csv.h"
+
+namespace vantorell {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class State {
+  FieldStart,
+  Plain,          // in a field without quotes
+  Quoted,         // inside the quotes of a field
+  QuoteInQuoted,  // after a quote inside a quoted field: a doubled one or the closing one
+};
+
+}  // namespace
+
+std::string_view CsvTable::field(size_t record, size_t index) const {
+  if (index >= fieldCount(record)) return {};
+  size_t at = firstField(record) + index;
+  size_t begin = at == 0 ? 0 : fieldEnds_[at - 1];
+  return std::string_view(text_).substr(begin, fieldEnds_[at] - begin);
+}
+
+std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& table) {
+  table = CsvTable{};
+  State state = State::FieldStart;
+  bool recordStarted = false;  // the current record holds a character
+  CsvFault openQuote;
+  int64_t lineNumber = 0;
+  std::string line;
+  while (input.readLine(line, std::string::npos)) {
+    std::string_view text = line;
+    if (++lineNumber == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+    for (char c : text) {
+      if (state == State::Quoted) {
+        if (c == '"') {
+          state = State::QuoteInQuoted;
+        } else {
+          table.append(c);
+        }
+        continue;
+      }
+      if (state == State::QuoteInQuoted && c == '"') {
+        table.append(c);
+        state = State::Quoted;
+        continue;
+      }
+      if (c == separator || c == '\n') {
+        // An empty line is no record; a separator before it makes one.
+        if (c == '\n' && !recordStarted) continue;
+        table.endField();
+        state = State::FieldStart;
+        if (c == '\n') {
+          table.endRecord();
+          recordStarted = false;
+        } else {
+          recordStarted = true;
+        }
+        continue;
+      }
+      recordStarted = true;
+      if (state == State::FieldStart && c == '"') {
+        state = State::Quoted;
+        openQuote = {table.size() + 1, lineNumber};
+        continue;
+      }
+      // Text after a closing quote joins the field, as does a quote inside
+      // a field that does not start with one.
+      table.append(c);
+      state = State::Plain;
+    }
+  }
+  if (state == State::Quoted) return openQuote;
+  if (recordStarted) {
+    table.endField();
+    table.endRecord();
+  }
+  return std::nullopt;
+}
+
+size_t MergeAnswers::column(std::string_view name) const {
+  if (table.size() == 0) return std::string_view::npos;
+  for (size_t i = 0; i < table.fieldCount(0); ++i) {
+    if (table.field(0, i) == name) return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace vantorell

@@ -1,0 +1,69 @@
+// CSV text as spreadsheets export it (RFC 4180): records of fields split by
+// one separator character; a field in double quotes may hold the separator,
+// line ends and doubled quotes, which stand for one quote.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_io.h"
+
+namespace vantorell {
+
+// The records of a CSV text, every field's value kept in one string.
+class CsvTable {
+ public:
+  // The number of records, a header row included.
+  size_t size() const { return recordEnds_.size(); }
+  size_t fieldCount(size_t record) const { return recordEnds_[record] - firstField(record); }
+  // The value of a field; empty for an index past the record's last field.
+  std::string_view field(size_t record, size_t index) const;
+
+  // Build the table: a character of the current field, the end of a field,
+  // the end of a record.
+  void append(char c) { text_.push_back(c); }
+  void endField() { fieldEnds_.push_back(text_.size()); }
+  void endRecord() { recordEnds_.push_back(fieldEnds_.size()); }
+
+ private:
+  size_t firstField(size_t record) const { return record == 0 ? 0 : recordEnds_[record - 1]; }
+
+  std::string text_;
+  std::vector<size_t> fieldEnds_;   // where each field's value ends in text_
+  std::vector<size_t> recordEnds_;  // where each record's fields end in fieldEnds_
+};
+
+// Where a quoted field that is never closed opens: its record (counting from
+// 1, a header row included) and its line of the text.
+struct CsvFault {
+  size_t record = 0;
+  int64_t line = 0;
+};
+
+// Reads every record of input into table, which it replaces. A UTF-8
+// byte-order mark at the start is skipped and an empty line holds no record.
+// Returns the fault when a quoted field is never closed.
+std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& table);
+
+// The answers of a mail merge from a CSV file: the header row names the
+// columns, and each document run takes its answers from the next data row.
+struct MergeAnswers {
+  bool given = false;  // the answers come from the file, not from standard input
+  CsvTable table;
+  size_t row = 1;  // the record that the current document run takes its answers from
+  std::vector<std::string> reportedMissing;  // names without a column reported in this run
+
+  // The column whose header is name; npos when there is none.
+  size_t column(std::string_view name) const;
+  bool rowFollows() const { return row + 1 < table.size(); }
+  void nextRow() {
+    ++row;
+    reportedMissing.clear();
+  }
+};
+
+}  // namespace vantorell

@@ -1,0 +1,155 @@
+#include "core/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+
+namespace vantorell {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+Records recordsOf(const CsvTable& table) {
+  Records records(table.size());
+  for (size_t r = 0; r < table.size(); ++r) {
+    for (size_t i = 0; i < table.fieldCount(r); ++i) records[r].emplace_back(table.field(r, i));
+  }
+  return records;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  char separator;
+  Records records;
+};
+
+TEST(ReadCsv, FieldsAndRecords) {
+  const ReadCase cases[] = {
+      {"plain fields", "a,b,c\n1,2,3\n", ',', {{"a", "b", "c"}, {"1", "2", "3"}}},
+      {"no last line end", "a,b\n1,2", ',', {{"a", "b"}, {"1", "2"}}},
+      {"CR LF row ends", "a,b\r\n1,2\r\n", ',', {{"a", "b"}, {"1", "2"}}},
+      {"empty fields", ",x,\n,,\n", ',', {{"", "x", ""}, {"", "", ""}}},
+      {"a separator in quotes", "\"Smith, Jo\",b\n", ',', {{"Smith, Jo", "b"}}},
+      {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", ',', {{"say \"hi\"", "\""}}},
+      {"an empty quoted field", "\"\",x\n\"\"\n", ',', {{"", "x"}, {""}}},
+      {"a line end in quotes",
+       "\"1 High St\nFlat 2\",b\nc,d\n",
+       ',',
+       {{"1 High St\nFlat 2", "b"}, {"c", "d"}}},
+      {"CR LF in quotes reads as LF", "\"one\r\ntwo\"\r\n", ',', {{"one\ntwo"}}},
+      {"a quote inside a plain field", "5\" disk,b\n", ',', {{"5\" disk", "b"}}},
+      {"text after a closing quote", "\"Jo\" Jr,b\n", ',', {{"Jo Jr", "b"}}},
+      {"a byte-order mark at the start", "\xEF\xBB\xBFname\nJo\n", ',', {{"name"}, {"Jo"}}},
+      {"a byte-order mark later is text", "a\n\xEF\xBB\xBF\n", ',', {{"a"}, {"\xEF\xBB\xBF"}}},
+      {"empty lines hold no record", "\na\n\n\nb\n\n", ',', {{"a"}, {"b"}}},
+      {"blanks are kept", " a , b \n", ',', {{" a ", " b "}}},
+      {"semicolons", "a;\"b;c\";d,e\n", ';', {{"a", "b;c", "d,e"}}},
+      {"tabs", "a\tb c\t\"d\te\"\n", '\t', {{"a", "b c", "d\te"}}},
+      {"a Ctrl-Z ends the text",
+       "a,b\n1,2\n\x1A"
+       "3,4\n",
+       ',',
+       {{"a", "b"}, {"1", "2"}}},
+      {"NUL and high bytes are text",
+       std::string("a\0\xFF,b\n", 6),
+       ',',
+       {{std::string("a\0\xFF", 3), "b"}}},
+      {"an empty text", "", ',', {}},
+      {"only a byte-order mark", "\xEF\xBB\xBF", ',', {}},
+  };
+  for (const ReadCase& c : cases) {
+    InputFile input = openTextInput(c.text);
+    CsvTable table;
+    EXPECT_EQ(readCsv(input.reader(), c.separator, table), std::nullopt) << c.what;
+    EXPECT_EQ(recordsOf(table), c.records) << c.what;
+  }
+}
+
+struct FaultCase {
+  const char* what;
+  std::string text;
+  size_t record;
+  int64_t line;
+};
+
+TEST(ReadCsv, UnclosedQuoteNamesItsRecordAndLine) {
+  const FaultCase cases[] = {
+      {"in the header", "\"a,b\n1,2\n", 1, 1},
+      {"in the last field", "a,b\n1,\"2\n", 2, 2},
+      {"after a quoted line end", "a\n\"x\ny\"\nb,\"c\n\nd\n", 3, 4},
+      {"a doubled quote does not close", "a\n\"x\"\"\n", 2, 2},
+      {"a quote alone", "\"", 1, 1},
+  };
+  for (const FaultCase& c : cases) {
+    InputFile input = openTextInput(c.text);
+    CsvTable table;
+    std::optional<CsvFault> fault = readCsv(input.reader(), ',', table);
+    ASSERT_TRUE(fault.has_value()) << c.what;
+    EXPECT_EQ(fault->record, c.record) << c.what;
+    EXPECT_EQ(fault->line, c.line) << c.what;
+  }
+}
+
+// Random records, written out as a spreadsheet would (fields quoted when
+// they need it, LF or CR LF row ends, with or without a last line end),
+// read back as they were.
+TEST(ReadCsv, ReadsBackWhatIsWritten) {
+  std::mt19937 random(11);
+  const std::string alphabet = "ab ,;\"\n\t";
+  for (int round = 0; round < 2000; ++round) {
+    const char separator = round % 3 == 0 ? ';' : ',';
+    Records records(random() % 5);
+    std::string text;
+    for (auto& record : records) {
+      record.resize(1 + random() % 4);
+      for (size_t i = 0; i < record.size(); ++i) {
+        std::string& field = record[i];
+        for (size_t n = random() % 6; n > 0; --n) field += alphabet[random() % alphabet.size()];
+        const bool quoted =
+            field.find_first_of(std::string("\"\n") + separator) != std::string::npos ||
+            (record.size() == 1 && field.empty()) || random() % 4 == 0;
+        if (i > 0) text += separator;
+        if (!quoted) {
+          text += field;
+          continue;
+        }
+        text += '"';
+        for (char c : field) text.append(c == '"' ? 2 : 1, c);
+        text += '"';
+      }
+      text += random() % 2 == 0 ? "\n" : "\r\n";
+    }
+    if (!text.empty() && random() % 2 == 0) {  // no last line end
+      text.pop_back();
+      if (text.ends_with('\r')) text.pop_back();
+    }
+    InputFile input = openTextInput(text);
+    CsvTable table;
+    ASSERT_EQ(readCsv(input.reader(), separator, table), std::nullopt) << text;
+    ASSERT_EQ(recordsOf(table), records) << text;
+  }
+}
+
+// A record shorter than another reads as empty past its last field; the
+// header names the columns.
+TEST(MergeAnswers, ColumnsByExactHeader) {
+  InputFile input = openTextInput("Name,Town,name\nJo\n");
+  MergeAnswers answers;
+  ASSERT_EQ(readCsv(input.reader(), ',', answers.table), std::nullopt);
+  EXPECT_EQ(answers.column("Name"), 0u);
+  EXPECT_EQ(answers.column("name"), 2u);
+  EXPECT_EQ(answers.column("Town"), 1u);
+  EXPECT_EQ(answers.column("Town "), std::string_view::npos);
+  EXPECT_EQ(answers.column(""), std::string_view::npos);
+  EXPECT_EQ(answers.table.field(1, 0), "Jo");
+  EXPECT_EQ(answers.table.field(1, 1), "");
+  EXPECT_FALSE(answers.rowFollows());
+}
+
+}  // namespace
+}  // namespace vantorell
