@@ -10,7 +10,7 @@ trap 'rm -rf "$out"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in dpkg-deb dpkg-shlibdeps ldd; do
+for tool in dpkg-deb dpkg-shlibdeps ldd objdump; do
   command -v "$tool" > /dev/null || fail "$tool is not installed (apt-get install -y dpkg-dev)"
 done
 "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$out" > "$out/cpack.log" 2>&1 ||
@@ -30,7 +30,11 @@ depends=$(field Depends)
 depended=$(tr ',|' '\n\n' <<< "$depends" | awk '{print $1}')
 # Every shared library the program loads comes from a package the .deb depends on.
 [ -x "$build_dir/vantorell" ] || fail "no program at $build_dir/vantorell"
-for library in $(ldd "$build_dir/vantorell" | awk '$2 == "=>" && $3 ~ /^\// {print $3}'); do
+resolved=$(ldd "$build_dir/vantorell")
+for needed in $(objdump -p "$build_dir/vantorell" | awk '$1 == "NEEDED" {print $2}'); do
+  # "name => path (address)", or "path (address)" for the dynamic loader.
+  library=$(awk -v name="$needed" '$1 == name && $2 == "=>" {print $3}
+      index($1, "/") == 1 && substr($1, length($1) - length(name)) == "/" name {print $1}' <<< "$resolved")
   package=$(dpkg -S "$library" 2> /dev/null || dpkg -S "$(readlink -f "$library")" 2> /dev/null)
   package=$(head -n 1 <<< "$package" | cut -d: -f1)
   [ -n "$package" ] || fail "no package holds $library"
