@@ -3,10 +3,11 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "core/memory_platform.h"
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
-#include "core/memory_platform.h"
 #include "session.h"
 
 namespace {
@@ -14,20 +15,25 @@ namespace {
 using vantorell::MemoryPlatform;
 using vantorell::Session;
 
-std::string macroName(int n) {
+// The names begin with one of firstBytes bytes, none of which the words of
+// the lines hold; past four of them the index looks for a start byte by byte.
+std::string macroName(int n, int firstBytes = 1) {
+  constexpr std::string_view kStarts = "z#%&*+/<=>@^_|~";
   char name[16];
-  std::snprintf(name, sizeof name, "zq%04dx", n);
+  std::snprintf(name, sizeof name, "%cq%04dx", kStarts[static_cast<size_t>(n % firstBytes)], n);
   return name;
 }
 
-void expandRepeatedly(benchmark::State& state, int macros) {
+void expandRepeatedly(benchmark::State& state, int macros, int firstBytes = 1) {
   MemoryPlatform os;
   Session s(os);
   for (int n = 1; n <= macros; ++n) {
-    vantorell::defineMacro(s.program.macros, macroName(n), "body text " + std::to_string(n));
+    vantorell::defineMacro(s.program.macros, macroName(n, firstBytes),
+                           "body text " + std::to_string(n));
   }
-  const std::string line = macroName(macros / 3 + 1) + " Build every " + macroName(macros) +
-                           " behind across among " + macroName(macros / 2 + 1) + " planet\n";
+  const std::string line = macroName(macros / 3 + 1, firstBytes) + " Build every " +
+                           macroName(macros, firstBytes) + " behind across among " +
+                           macroName(macros / 2 + 1, firstBytes) + " planet\n";
   std::string text;
   for (auto _ : state) {
     text = line;
@@ -45,6 +51,11 @@ void BM_ExpandMacros1000(benchmark::State& state) {
   expandRepeatedly(state, 1000);
 }
 BENCHMARK(BM_ExpandMacros1000);
+
+void BM_ExpandMacros1000FirstBytes(benchmark::State& state) {
+  expandRepeatedly(state, 1000, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_ExpandMacros1000FirstBytes)->Arg(3)->Arg(12);
 
 void BM_ExpandMacrosNoUse(benchmark::State& state) {
   MemoryPlatform os;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/messages.h"
 #include "core/limits.h"
-#include "session.h"
+#include "core/messages.h"
 #include "core/text.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -232,28 +232,18 @@ void newStamp(MacroArguments& a, size_t entries) {
   }
 }
 
-// Puts on the heap every macro whose name occurs in text starting in [from,
-// to), has not been met in this expansion yet and compares higher than the
-// one applied last. The names that compare lower have had their turn.
-// fromAStart: from is already known to be a place where a name may begin.
-void findCandidates(Session& s, const std::string& text, size_t from, size_t to, MacroId last,
-                    bool fromAStart = false) {
-  const MacroTable& table = s.program.macros;
-  const std::vector<MacroEntry>& entries = table.entries;
-  MacroArguments& a = argumentsOf(s);
+// Puts on the heap every macro of the arguments' found names that has not
+// been met in this expansion yet and compares higher than the one applied
+// last. The names that compare lower have had their turn.
+void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last) {
   NameAbove higherFirst{entries};
-  auto consider = [&](MacroId id) {
+  for (MacroId id : a.found) {
     uint32_t& seen = a.seen[static_cast<size_t>(id)];
-    if (seen == a.stamp) return;
+    if (seen == a.stamp) continue;
     seen = a.stamp;
-    if (last != kNoMacro && !higherFirst(id, last)) return;
+    if (last != kNoMacro && !higherFirst(id, last)) continue;
     a.candidates.push_back(id);
     std::push_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
-  };
-  to = std::min(to, text.size());
-  for (size_t at = fromAStart ? from : table.index.nextStart(text, from, to); at < to;
-       at = table.index.nextStart(text, at + 1, to)) {
-    if (table.index.mayBeginAt(text, at)) table.index.namesAt(entries, text, at, consider);
   }
 }
 
@@ -271,19 +261,19 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   MacroArguments& a = argumentsOf(s);
   a.cutReported = false;
   if (text.size() > s.program.limits.expandedLine) cutToBound(s, text);
-  // Most texts hold no byte that begins a name, and nothing below can then
-  // change them; otherwise the first search starts at the first such byte.
-  const size_t firstStart = table.index.nextStart(text, from, text.size());
-  if (firstStart == text.size()) return;
-  newStamp(a, table.entries.size());
-  a.candidates.clear();
   const std::vector<MacroEntry>& entries = table.entries;
+  // Only the macros whose names occur in the text can change it; most texts
+  // hold none.
+  table.index.namesIn(entries, text, from, text.size(), a.found);
+  if (a.found.empty()) return;
+  newStamp(a, entries.size());
+  a.candidates.clear();
+  // The macros are applied in ascending order of their names. A replacement
+  // can bring in names that compare higher, so each changed part of the
+  // text, and as much before it as the longest name reaches, is searched
+  // again after each.
+  addCandidates(a, entries, kNoMacro);
   NameAbove higherFirst{entries};
-  // Only the macros whose names occur in the text can change it; they are
-  // applied in the order of the in-order walk. A replacement can bring in
-  // names that compare higher, so each changed part of the text, and as
-  // much before it as the longest name reaches, is searched again after each.
-  findCandidates(s, text, firstStart, text.size(), kNoMacro, true);
   const size_t reach = table.longestName - 1;
   while (!a.candidates.empty()) {
     std::pop_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
@@ -293,7 +283,8 @@ void expandMacros(Session& s, std::string& text, size_t from) {
     size_t searched = from;  // where the search of the span before ended
     for (const ChangedSpan& change : a.changes) {
       size_t begin = std::max(change.begin - std::min(change.begin - from, reach), searched);
-      findCandidates(s, text, begin, change.end, next);
+      table.index.namesIn(entries, text, begin, change.end, a.found);
+      addCandidates(a, entries, next);
       searched = std::max(searched, change.end);
     }
   }

@@ -51,7 +51,8 @@ struct MacroArguments {
 
   std::string expansion;            // the expansion of the current use
   std::vector<MacroId> candidates;  // a heap of the names still to apply
-  std::vector<uint32_t> seen;       // per entry: the stamp of the last line it was met in
+  std::vector<MacroId> found;       // the names met in the part of the text searched last
+  std::vector<uint32_t> seen;       // per entry: the stamp of the last expansion that met it
   uint32_t stamp = 0;
   std::vector<ChangedSpan> changes;  // of the last macro's pass, in order
   ExpansionGap gap;

@@ -1,10 +1,42 @@
 #include "directives/macro_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
 namespace vantorell {
+
+namespace {
+
+// How many characters a and b have in common at their start, compared
+// eight at a time.
+size_t commonPrefixLength(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      uint64_t y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      // The lowest differing byte of the words is the first in the texts.
+      if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
+uint32_t MacroIndex::child(uint32_t node, unsigned char byte) const {
+  if (node == 0) return rootChildren_[byte];
+  for (uint32_t c = nodes_[node].firstChild; c != 0; c = nodes_[c].nextSibling) {
+    if (nodes_[c].byte == byte) return c;
+  }
+  return 0;
+}
 
 uint32_t MacroIndex::addChild(uint32_t node, unsigned char byte) {
   uint32_t existing = child(node, byte);
@@ -14,7 +46,7 @@ uint32_t MacroIndex::addChild(uint32_t node, unsigned char byte) {
   n.byte = byte;
   if (node == 0) {
     rootChildren_[byte] = added;
-    firstBytes_.push_back(byte);
+    firstBytes_.add(static_cast<char>(byte));
   } else {
     n.nextSibling = nodes_[node].firstChild;
     nodes_[node].firstChild = added;
@@ -25,7 +57,7 @@ uint32_t MacroIndex::addChild(uint32_t node, unsigned char byte) {
 
 void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
-  if (name.empty()) return;  // the empty name matches no text
+  if (name.empty()) return;
   if (name.size() == 1) {
     singleBytes_[static_cast<unsigned char>(name[0])] = true;
   } else {
@@ -75,73 +107,74 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
   }
 }
 
-// The walk from the root ends at the entry with the name, or else at the
-// name's neighbour in order that lacks the link the name would take: the
-// next lower name when it has no higher subtree, otherwise the next higher
-// one (which then has no lower subtree).
-MacroId findMacro(MacroTable& table, std::string_view name) {
-  table.macroFound = false;
-  if (table.entries.empty()) return kNoMacro;
-  auto higher = table.sorted.lower_bound(name);
-  if (higher != table.sorted.end() && higher->first == name) {
-    table.macroFound = true;
-    return higher->second;
+size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const {
+  if (at >= to) return to;
+  return scan::findAnyOf(text, at, to, firstBytes_);
+}
+
+// Appends to found every name that occurs in text at position at. Inline,
+// so that the search of a span walks the trie without a call for every place.
+inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text,
+                                size_t at, std::vector<MacroId>& found) const {
+  uint32_t node = rootChildren_[static_cast<unsigned char>(text[at])];
+  size_t depth = 1;
+  while (node != 0) {
+    const Node& n = nodes_[node];
+    if (n.exact != kNoMacro) found.push_back(n.exact);
+    if (depth == kDepth) {
+      if (n.longer >= 0) {
+        longNamesAt(entries, longNames_[static_cast<size_t>(n.longer)], text.substr(at), found);
+      }
+      return;
+    }
+    if (at + depth >= text.size()) return;
+    node = child(node, static_cast<unsigned char>(text[at + depth]));
+    ++depth;
   }
-  if (higher != table.sorted.begin()) {
-    MacroId lower = std::prev(higher)->second;
-    if (table.entries[static_cast<size_t>(lower)].higher == kNoMacro) return lower;
+}
+
+void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
+                         size_t to, std::vector<MacroId>& found) const {
+  found.clear();
+  to = std::min(to, text.size());
+  for (size_t at = nextStart(text, from, to); at < to; at = nextStart(text, at + 1, to)) {
+    if (mayBeginAt(text, at)) namesAt(entries, text, at, found);
   }
-  return higher->second;
+}
+
+// Every name that begins rest is a prefix of the highest name not above
+// rest: it is not above rest itself, and whatever lies between it and rest
+// in order begins with it. So those names are the prefixes of that one, on
+// its chain, that are no longer than what it has in common with rest.
+void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
+                             std::string_view rest, std::vector<MacroId>& found) const {
+  auto above = names.upper_bound(rest);
+  if (above == names.begin()) return;
+  --above;
+  const size_t common = commonPrefixLength(above->first, rest);
+  for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
+    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back(id);
+  }
+}
+
+std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name) {
+  auto place = table.names.find(name);
+  if (place == table.names.end()) return std::nullopt;
+  return place->second;
 }
 
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
-  MacroId parent = kNoMacro;
-  if (table.macrosDefined) {
-    parent = findMacro(table, name);
-    if (table.macroFound) {
-      replaceMacroBody(table, parent, body);
-      return;
-    }
+  auto place = table.names.lower_bound(name);
+  if (place != table.names.end() && place->first == name) {
+    table.entries[static_cast<size_t>(place->second)].body.assign(body);
+    return;
   }
-  insertMacro(table, parent, name, body);
-}
-
-void insertMacro(MacroTable& table, MacroId parent, std::string_view name, std::string_view body) {
   auto id = static_cast<MacroId>(table.entries.size());
-  MacroEntry entry;
-  entry.name.assign(name);
-  entry.body.assign(body);
-  table.entries.push_back(std::move(entry));
-  if (id == 0) {
-    table.macrosDefined = true;
-  } else {
-    MacroEntry& above = table.entries[static_cast<size_t>(parent)];
-    (compareNames(name, above.name) > 0 ? above.higher : above.lower) = id;
-  }
+  table.entries.push_back({std::string(name), std::string(body)});
+  table.names.emplace_hint(place, name, id);
   table.index.add(table.entries, id);
   table.longestName = std::max(table.longestName, name.size());
-  table.sorted.emplace(name, id);
-}
-
-void replaceMacroBody(MacroTable& table, MacroId entry, std::string_view body) {
-  table.entries[static_cast<size_t>(entry)].body.assign(body);
-}
-
-std::vector<MacroId> macrosInOrder(const MacroTable& table) {
-  std::vector<MacroId> order;
-  std::vector<MacroId> pending;  // the entries whose lower subtree is being walked
-  MacroId at = table.entries.empty() ? kNoMacro : 0;
-  while (at != kNoMacro || !pending.empty()) {
-    while (at != kNoMacro) {
-      pending.push_back(at);
-      at = table.entries[static_cast<size_t>(at)].lower;
-    }
-    at = pending.back();
-    pending.pop_back();
-    order.push_back(at);
-    at = table.entries[static_cast<size_t>(at)].higher;
-  }
-  return order;
+  table.macrosDefined = true;
 }
 
 }  // namespace vantorell

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/memory_platform.h"
-#include "session.h"
 #include "core/text.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {
@@ -141,7 +141,7 @@ TEST(SubstituteUse, ReplacesOneUse) {
 // text, one use at a time through substituteUse.
 void expandByTheRules(Session& s, std::string& text) {
   const MacroTable& table = s.program.macros;
-  for (MacroId id : macrosInOrder(table)) {
+  for (const auto& [name, id] : table.names) {
     const MacroEntry& macro = table.entries[id];
     size_t position = 0;
     while (position < text.size()) {

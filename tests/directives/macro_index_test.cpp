@@ -41,6 +41,40 @@ TEST(MacroIndex, NextStartStopsWhereAByteByByteLookWould) {
   }
 }
 
+// The names found in a part of a text are those that begin in it, each as
+// often as it occurs there, however far beyond the part they reach.
+TEST(MacroIndex, NamesInFindsEveryUseThatBeginsInThePart) {
+  std::mt19937 random(2312);
+  const std::string alphabet = "ab\x80";
+  for (int round = 0; round < 300; ++round) {
+    MacroTable table;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+      std::string name(random() % 4 == 0 ? MacroIndex::kDepth + random() % 3 : random() % 4, 'a');
+      for (char& c : name) c = alphabet[random() % alphabet.size()];
+      if (!name.empty() && !findMacro(table, name)) names.push_back(name);
+      defineMacro(table, name, "body");
+    }
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const size_t from = random() % (text.size() + 1);
+    const size_t to = from + random() % (text.size() - from + 2);  // at times beyond the end
+    std::vector<MacroId> ids = {kNoMacro};                         // replaced, not added to
+    table.index.namesIn(table.entries, text, from, to, ids);
+    std::vector<std::string> found;
+    for (MacroId id : ids) found.push_back(table.entries[static_cast<size_t>(id)].name);
+    std::vector<std::string> expected;
+    for (size_t at = from; at < std::min(to, text.size()); ++at) {
+      for (const std::string& n : names) {
+        if (text.compare(at, n.size(), n) == 0) expected.push_back(n);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(found, expected) << "text \"" << text << "\" from " << from << " to " << to;
+  }
+}
+
 // The quick test before the walk of the index may only rule out places
 // where no name begins.
 TEST(MacroIndex, MayBeginAtIsTrueWhereverANameOccurs) {
@@ -65,7 +99,7 @@ TEST(MacroIndex, MayBeginAtIsTrueWhereverANameOccurs) {
 // Names longer than the index's depth that share their start, many of them
 // beginning one another, defined in a random order while texts are looked
 // at: every place must give exactly the names that occur there.
-TEST(MacroIndex, NamesAtFindsEveryLongNameThatOccurs) {
+TEST(MacroIndex, FindsEveryLongNameThatOccurs) {
   std::mt19937 random(2212);
   const std::string start(MacroIndex::kDepth, 'y');
   const std::string alphabet = "yz";
@@ -74,16 +108,16 @@ TEST(MacroIndex, NamesAtFindsEveryLongNameThatOccurs) {
   for (int round = 0; round < 300; ++round) {
     std::string name = random() % 4 == 0 ? std::string(1 + random() % 20, 'y') : start;
     for (size_t extra = random() % 8; extra > 0; --extra) name += alphabet[random() % 2];
-    if (table.sorted.count(name) == 0) names.push_back(name);
+    if (!findMacro(table, name)) names.push_back(name);
     defineMacro(table, name, "body");
 
     std::string text = start.substr(0, random() % (start.size() + 1));
     for (size_t extra = random() % 12; extra > 0; --extra) text += alphabet[random() % 2];
     for (size_t at = 0; at < text.size(); ++at) {
+      std::vector<MacroId> ids;
+      table.index.namesIn(table.entries, text, at, at + 1, ids);
       std::vector<std::string> found;
-      table.index.namesAt(table.entries, text, at, [&](MacroId id) {
-        found.push_back(table.entries[static_cast<size_t>(id)].name);
-      });
+      for (MacroId id : ids) found.push_back(table.entries[static_cast<size_t>(id)].name);
       std::vector<std::string> expected;
       for (const std::string& n : names) {
         if (text.compare(at, n.size(), n) == 0) expected.push_back(n);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,51 +12,37 @@ namespace {
 
 std::vector<std::string> namesInOrder(const MacroTable& table) {
   std::vector<std::string> names;
-  for (MacroId id : macrosInOrder(table)) names.push_back(table.entries[id].name);
+  for (const auto& [name, id] : table.names) {
+    EXPECT_EQ(table.entries[id].name, name);
+    names.push_back(name);
+  }
   return names;
 }
 
-// The walk down the tree itself, to check the shortcut that findMacro takes.
-MacroId walkDown(const MacroTable& table, const std::string& name, bool& found) {
-  found = false;
-  MacroId at = 0;
-  for (;;) {
-    const MacroEntry& e = table.entries[at];
-    if (e.name == name) {
-      found = true;
-      return at;
-    }
-    MacroId next = e.name < name ? e.higher : e.lower;
-    if (next == kNoMacro) return at;
-    at = next;
-  }
-}
-
-TEST(MacroTable, ShapeFollowsTheOrderOfDefinition) {
+TEST(MacroTable, OrderIsByNameWhateverTheOrderOfDefinition) {
   MacroTable table;
   defineMacro(table, "MID", "m");
   defineMacro(table, "LOW", "l");
   defineMacro(table, "TOP", "t");
-  const MacroEntry& root = table.entries[0];
-  EXPECT_EQ(root.name, "MID");
-  EXPECT_EQ(table.entries[root.lower].name, "LOW");
-  EXPECT_EQ(table.entries[root.higher].name, "TOP");
+  EXPECT_EQ(table.entries[0].name, "MID");
   EXPECT_EQ(namesInOrder(table), (std::vector<std::string>{"LOW", "MID", "TOP"}));
 }
 
 TEST(MacroTable, RedefiningReplacesTheBody) {
   MacroTable table;
   EXPECT_FALSE(table.macrosDefined);
+  EXPECT_EQ(findMacro(table, "A"), std::nullopt);
   defineMacro(table, "A", "first");
   defineMacro(table, "", "empty name");
   defineMacro(table, "A", "second");
   defineMacro(table, "", "");
   EXPECT_TRUE(table.macrosDefined);
   ASSERT_EQ(table.entries.size(), 2u);
-  EXPECT_EQ(table.entries[findMacro(table, "A")].body, "second");
-  EXPECT_TRUE(table.macroFound);
-  EXPECT_EQ(table.entries[findMacro(table, "")].body, "");
-  EXPECT_TRUE(table.macroFound);
+  ASSERT_EQ(table.names.size(), 2u);
+  ASSERT_TRUE(findMacro(table, "A"));
+  EXPECT_EQ(table.entries[*findMacro(table, "A")].body, "second");
+  ASSERT_TRUE(findMacro(table, ""));
+  EXPECT_EQ(table.entries[*findMacro(table, "")].body, "");
 }
 
 TEST(MacroTable, NamesCompareAsUnsignedBytes) {
@@ -66,36 +53,47 @@ TEST(MacroTable, NamesCompareAsUnsignedBytes) {
   EXPECT_EQ(table.entries.size(), 8u);
   EXPECT_EQ(namesInOrder(table),
             (std::vector<std::string>{"", " abc", "ABC", "ab", "abc", "abz", "ab\x80", "\xff"}));
-  findMacro(table, "Abc");
-  EXPECT_FALSE(table.macroFound);
+  EXPECT_EQ(findMacro(table, "Abc"), std::nullopt);
+  EXPECT_EQ(findMacro(table, "ab\x80"), 4);
 }
 
-// findMacro ends where the walk from the root ends, found or not, for any
-// order of definition.
-TEST(MacroTable, FindEndsWhereTheWalkEnds) {
+// Definitions in a random order over names that begin one another: the
+// table answers as a plain map of the last bodies does.
+TEST(MacroTable, FindAnswersAsAMapOfTheLastBodies) {
   std::mt19937 random(7);
   for (int round = 0; round < 50; ++round) {
     MacroTable table;
+    std::map<std::string, std::string> model;
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
       std::string name;
       size_t length = random() % 4;
       for (size_t k = 0; k < length; ++k) name.push_back("ab\x90"[random() % 3]);
       names.push_back(name);
-      if (random() % 2) defineMacro(table, name, "x");
+      if (random() % 2) {
+        std::string body = std::to_string(i);
+        defineMacro(table, name, body);
+        model[name] = body;
+      }
     }
-    if (!table.macrosDefined) continue;
+    ASSERT_EQ(table.entries.size(), model.size());
     for (const std::string& name : names) {
-      bool found = false;
-      MacroId expected = walkDown(table, name, found);
-      EXPECT_EQ(findMacro(table, name), expected) << round << " " << name;
-      EXPECT_EQ(table.macroFound, found);
+      std::optional<MacroId> id = findMacro(table, name);
+      auto expected = model.find(name);
+      ASSERT_EQ(id.has_value(), expected != model.end()) << round << " " << name;
+      if (id) {
+        EXPECT_EQ(table.entries[*id].name, name);
+        EXPECT_EQ(table.entries[*id].body, expected->second);
+      }
     }
+    std::vector<std::string> modelOrder;
+    for (const auto& [name, body] : model) modelOrder.push_back(name);
+    EXPECT_EQ(namesInOrder(table), modelOrder) << round;
   }
 }
 
-// Ascending names make a chain as deep as it is long; nothing recurses along it.
-TEST(MacroTable, LongChainOfAscendingNames) {
+// Ascending names, the order in which a template most often defines them.
+TEST(MacroTable, ManyAscendingNames) {
   MacroTable table;
   constexpr int kCount = 100000;
   char name[16];
@@ -103,21 +101,14 @@ TEST(MacroTable, LongChainOfAscendingNames) {
     std::snprintf(name, sizeof name, "M%06d", i);
     defineMacro(table, name, "b");
   }
-  MacroId at = 0;
-  int depth = 1;
-  while (table.entries[at].higher != kNoMacro) {
-    EXPECT_EQ(table.entries[at].lower, kNoMacro);
-    at = table.entries[at].higher;
-    ++depth;
-  }
-  EXPECT_EQ(depth, kCount);
-  std::vector<MacroId> order = macrosInOrder(table);
-  ASSERT_EQ(order.size(), static_cast<size_t>(kCount));
-  EXPECT_EQ(order.back(), kCount - 1);
+  ASSERT_EQ(table.names.size(), static_cast<size_t>(kCount));
+  MacroId expected = 0;
+  for (const auto& [name, id] : table.names) EXPECT_EQ(id, expected++);
   defineMacro(table, "M050000", "new");
   EXPECT_EQ(table.entries[50000].body, "new");
-  EXPECT_EQ(findMacro(table, "M050000x"), 50001);  // below M050001, which has no lower subtree
-  EXPECT_FALSE(table.macroFound);
+  EXPECT_EQ(findMacro(table, "M050000"), 50000);
+  EXPECT_EQ(findMacro(table, "M050000x"), std::nullopt);
+  EXPECT_EQ(table.longestName, 7u);
 }
 
 }  // namespace
