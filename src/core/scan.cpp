@@ -39,7 +39,7 @@ size_t findLastByte(std::string_view text, size_t to, char c) {
 }
 
 size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
-  if (set.empty()) return to;
+  if (set.empty() || from >= to) return to;
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
   const char* data = text.data();
   size_t at = from;

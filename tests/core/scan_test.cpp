@@ -53,6 +53,8 @@ TEST(Scan, EmptySetAndEmptyRangeFindNothing) {
   EXPECT_EQ(findAnyOf("abc", 0, 3, ByteSet{}), 3u);
   EXPECT_EQ(findAnyOf("abc", 2, 2, ByteSet{'c'}), 2u);
   EXPECT_EQ(findByte("abc", 3, 3, 'c'), 3u);
+  EXPECT_EQ(findAnyOf("abc", 3, 1, ByteSet{'a', 'c'}), 1u);  // a start past the end finds nothing
+  EXPECT_EQ(findByte("abc", 3, 1, 'a'), 1u);
   EXPECT_EQ(findDoubled("a", 0, 'a'), npos);
 }
 
