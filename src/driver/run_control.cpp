@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "builtins/stacks.h"
 #include "core/messages.h"
 #include "driver/command_line.h"
 #include "driver/passes.h"
+#include "expr/symbol_table.h"
 #include "session.h"
 
 namespace vantorell {

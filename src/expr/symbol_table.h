@@ -1,23 +1,24 @@
-// The symbol table of the expression language: the sentinel row 0, the 46
-// built-in rows and the user variables that assignments create.
+// The symbol table of the expression language: the 46 built-in rows, made
+// from the built-in table, and the user variables that assignments create.
+// Row 0 holds nothing: a lookup gives it for a name in no row.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "expr/evaluate.h"
+#include "builtins/functions.h"
+#include "expr/lexer.h"
 
 namespace vantorell {
 
-enum class EntryKind : int16_t { Function = 0, Value = 1 };
+struct Session;
 
 inline constexpr int kTableRows = 150;
 inline constexpr int kLastTableRow = kTableRows - 1;
-inline constexpr int kBuiltinRowCount = 46;
 
-// The rows of the built-in values; the functions are reached through the
-// built-in table by row number.
+// The rows of the built-in values. ANSWER, STACK, SUM and COUNT are read and
+// assigned on the value stack; E and PI hold their values in their rows.
 inline constexpr int kAnswerRow = 9;
 inline constexpr int kStackRow = 10;
 inline constexpr int kERow = 11;
@@ -26,9 +27,7 @@ inline constexpr int kSumRow = 41;
 inline constexpr int kCountRow = 42;
 
 struct SymbolEntry {
-  // 13 bytes so that the sentinel's starting text fits; other names hold at
-  // most ten characters.
-  std::array<char, 13> name{};
+  std::array<char, kNameLength> name{};
   uint8_t length = 0;
   EntryKind kind = EntryKind::Value;
   double value = 0.0;
@@ -50,8 +49,8 @@ struct SymbolTable {
   std::array<int16_t, 256> index{};
 };
 
-// The row that holds name, or 0; name is left in the sentinel row.
-int32_t findName(SymbolTable& symbols, std::string_view name);
+// The row that holds name, or 0.
+int32_t findName(const SymbolTable& symbols, std::string_view name);
 
 // Appends a Value row for name and returns its number; the caller has made
 // sure that a row is free.
@@ -59,5 +58,9 @@ int32_t addVariable(SymbolTable& symbols, std::string_view name);
 
 // Drops every user variable; the built-in rows keep their values.
 void cutToBuiltins(SymbolTable& symbols);
+
+// At program start: the value stack's slots to 0 and only the built-in rows
+// left.
+void resetCalculator(Session& s);
 
 }  // namespace vantorell

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "../expr/calculator.h"
-#include "expr/lexer.h"
 
 namespace vantorell {
 namespace {
@@ -201,9 +200,8 @@ TEST(Functions, RowWithoutAFunctionIsReported) {
   for (int row : {0, kAnswerRow, kSumRow, kBuiltinRowCount + 1}) {
     Calculator calc;
     calc.s.run.finalPass = true;
-    primeLexer(calc.s, "(1)");
     double result = 99.0;
-    EXPECT_FALSE(callBuiltin(calc.s, row, result)) << row;
+    EXPECT_FALSE(callBuiltin(calc.s, row, 1.0, result)) << row;
     EXPECT_EQ(result, 99.0) << row;
     EXPECT_EQ(calc.os.errorText,
               report("Function Error:-\n", " Olmo Vizuv You've done something wrong "))
@@ -213,9 +211,8 @@ TEST(Functions, RowWithoutAFunctionIsReported) {
 
 TEST(Functions, RefusalLeavesTheResultAlone) {
   Calculator calc;
-  primeLexer(calc.s, "(-1)");
   double result = 99.0;
-  EXPECT_FALSE(callBuiltin(calc.s, 7, result));  // SQRT
+  EXPECT_FALSE(callBuiltin(calc.s, 7, -1.0, result));  // SQRT
   EXPECT_EQ(result, 99.0);
 }
 

@@ -26,7 +26,7 @@ TEST(SymbolTable, BuiltinRowsExistFromTheStart) {
   SymbolTable& symbols = s.program.symbols;
   ASSERT_EQ(std::size(names), size_t{kBuiltinRowCount});
   EXPECT_EQ(symbols.lastRow, kBuiltinRowCount);
-  EXPECT_EQ(symbols.rows[0].nameText(), "NULLNULLNULL");
+  EXPECT_EQ(symbols.rows[0].nameText(), "");  // row 0 is no row
   for (int row = 1; row <= kBuiltinRowCount; ++row) {
     EXPECT_EQ(symbols.rows[row].nameText(), names[row - 1]) << row;
     bool isValue = row == 9 || row == 10 || row == 11 || row == 12 || row == 41 || row == 42;
@@ -36,7 +36,7 @@ TEST(SymbolTable, BuiltinRowsExistFromTheStart) {
   EXPECT_EQ(symbols.rows[kERow].value, 2.718281828);
   EXPECT_EQ(symbols.rows[kPiRow].value, 3.141592654);
   EXPECT_EQ(findName(symbols, "NOSUCH"), 0);
-  EXPECT_EQ(symbols.rows[0].nameText(), "NOSUCH");
+  EXPECT_EQ(symbols.rows[0].nameText(), "");  // a lookup leaves no name behind
 }
 
 TEST(SymbolTable, AssignmentCreatesAndReadsVariables) {
