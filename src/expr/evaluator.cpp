@@ -62,11 +62,15 @@ double& builtinValue(Session& s, int32_t row) {
   }
 }
 
-// Assigning STACK pushes the value stack.
+// Assigning STACK pushes the value stack. A user variable's assignment is
+// stamped with the pass, for the readings that come before it.
 void assignRow(Session& s, int32_t row, double value) {
   SymbolTable& symbols = s.program.symbols;
+  symbols.assignedRow = row;
   if (row > kBuiltinRowCount) {
-    symbols.rows[row].value = value;
+    SymbolEntry& entry = symbols.rows[row];
+    entry.value = value;
+    entry.assignedInPass = symbols.pass;
   } else if (row == kStackRow) {
     pushValue(s, value);
   } else {
@@ -102,14 +106,21 @@ bool assignment(Session& s, TokenCode token, int32_t row, double& result) {
 }
 
 // reading = name
-// STACK pops the value stack.
+// STACK pops the value stack. A user variable that this pass has not
+// assigned yet keeps what the reading gave.
 bool reading(Session& s, TokenCode token, int32_t row, double& result) {
   if (token == tok::UndefinedName) {
     reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
     return false;
   }
+  SymbolTable& symbols = s.program.symbols;
   if (row > kBuiltinRowCount) {
-    result = s.program.symbols.rows[row].value;
+    SymbolEntry& entry = symbols.rows[row];
+    if (entry.assignedInPass != symbols.pass) {
+      entry.readAheadInPass = symbols.pass;
+      entry.readAheadValue = entry.value;
+    }
+    result = entry.value;
   } else {
     result = row == kStackRow ? popValue(s) : builtinValue(s, row);
   }
@@ -315,6 +326,7 @@ void failEvaluation(Session& s) {
 }  // namespace
 
 bool evaluateText(Session& s, std::string_view text, double& result) {
+  s.program.symbols.assignedRow = 0;
   primeLexer(s, text);
   double value;
   if (expression(s, value)) {

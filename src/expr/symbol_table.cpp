@@ -1,6 +1,7 @@
 #include "expr/symbol_table.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "session.h"
 
@@ -33,6 +34,11 @@ void indexRow(SymbolTable& symbols, int32_t row) {
     slot = (slot + 1) & kIndexMask;
   }
   symbols.index[slot] = static_cast<int16_t>(row);
+}
+
+// Values that would show differently: -0 differs from 0.
+bool differ(double a, double b) {
+  return a != b || std::signbit(a) != std::signbit(b);
 }
 
 }  // namespace
@@ -78,6 +84,16 @@ void cutToBuiltins(SymbolTable& symbols) {
 void resetCalculator(Session& s) {
   s.program.values.slots.fill(0.0);
   cutToBuiltins(s.program.symbols);
+}
+
+void beginPass(SymbolTable& symbols) {
+  ++symbols.pass;
+}
+
+bool assignmentContradictsReading(const SymbolTable& symbols) {
+  if (symbols.assignedRow <= kBuiltinRowCount) return false;
+  const SymbolEntry& entry = symbols.rows[symbols.assignedRow];
+  return entry.readAheadInPass == symbols.pass && differ(entry.readAheadValue, entry.value);
 }
 
 }  // namespace vantorell

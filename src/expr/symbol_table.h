@@ -31,6 +31,11 @@ struct SymbolEntry {
   uint8_t length = 0;
   EntryKind kind = EntryKind::Value;
   double value = 0.0;
+  // For a user variable: the pass of its last assignment, the last pass
+  // that read it before assigning it, and what that reading gave.
+  uint32_t assignedInPass = 0;
+  uint32_t readAheadInPass = 0;
+  double readAheadValue = 0.0;
 
   std::string_view nameText() const { return {name.data(), length}; }
   void setName(std::string_view text);
@@ -42,6 +47,10 @@ struct SymbolTable {
   std::array<SymbolEntry, kTableRows> rows;
   int32_t lastRow = kBuiltinRowCount;  // rows 1 to lastRow are live
   double lastxValue = 0.0;
+  // The passes begun, which stamp the assignments and readings of a pass.
+  uint32_t pass = 0;
+  // The row that the latest evaluation assigned last, or 0.
+  int32_t assignedRow = 0;
 
   // From the hash of a name to its row (0 marks a free slot). Each name maps
   // to the newest row that holds it, which is the row a backward scan from
@@ -62,5 +71,12 @@ void cutToBuiltins(SymbolTable& symbols);
 // At program start: the value stack's slots to 0 and only the built-in rows
 // left.
 void resetCalculator(Session& s);
+
+// A new pass begins: no variable counts as assigned or read in it yet.
+void beginPass(SymbolTable& symbols);
+
+// True when the latest evaluation assigned a user variable that this pass
+// read before assigning it, and that reading gave another value.
+bool assignmentContradictsReading(const SymbolTable& symbols);
 
 }  // namespace vantorell

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "calculator.h"
 
@@ -144,6 +145,44 @@ TEST(SymbolTable, ResetCalculatorKeepsOnlyTheBuiltinRows) {
   EXPECT_EQ(calc.eval("PI"), 3);
   EXPECT_EQ(calc.eval("Y=1"), 1);
   EXPECT_EQ(findName(calc.s.program.symbols, "Y"), 47);
+}
+
+struct ReadingAhead {
+  std::vector<std::string> steps;  // texts evaluated after X=5; "|" begins a pass
+  const char* assignment;
+  bool contradicts;
+};
+
+// A reading of a variable that the pass has not assigned yet is kept, and a
+// later assignment of another value is noticed.
+TEST(SymbolTable, ReadingsAheadOfAnAssignment) {
+  const ReadingAhead cases[] = {
+      {{"|", "X"}, "X=6", true},
+      {{"|", "X+1"}, "X=5", false},
+      {{"|", "X=1", "X"}, "X=6", false},  // read after this pass assigned it
+      {{"|"}, "X=6", false},
+      {{"|", "X", "|"}, "X=6", false},  // read in the pass before
+      {{"|", "X"}, "Y=6", false},
+      {{"|", "X"}, "X=Y=6", true},  // the last assignment counts
+      {{"|", "X"}, "Y=X=6", false},
+      {{"|", "X"}, "X=6,2", true},
+      {{"X=0", "|", "X"}, "X=-0", true},  // shows as -0
+      {{"|", "X"}, "X=1/0", false},       // assigns nothing
+      {{"|", "X"}, "PI=6", false},
+  };
+  for (const ReadingAhead& c : cases) {
+    Calculator calc;
+    calc.eval("X=5");
+    for (const std::string& step : c.steps) {
+      if (step == "|") {
+        beginPass(calc.s.program.symbols);
+      } else {
+        calc.eval(step);
+      }
+    }
+    calc.eval(c.assignment);
+    EXPECT_EQ(assignmentContradictsReading(calc.s.program.symbols), c.contradicts) << c.assignment;
+  }
 }
 
 struct FailureCase {
