@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/memory_platform.h"
-#include "session.h"
-#include "expr/evaluate.h"
+#include "expr/evaluator.h"
 #include "fields/field_output.h"
+#include "session.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "builtins/stacks.h"
 #include "core/memory_platform.h"
-#include "session.h"
+#include "expr/evaluator.h"
 #include "expr/symbol_table.h"
 #include "fields/field_options.h"
 #include "fields/field_output.h"
+#include "session.h"
 
 namespace {
 

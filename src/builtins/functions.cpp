@@ -7,9 +7,8 @@
 #include "builtins/stacks.h"
 #include "core/messages.h"
 #include "core/report.h"
-#include "session.h"
 #include "core/text.h"
-#include "expr/parser.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -229,7 +228,7 @@ bool lookupOf(Session& s, double a, double& r) {
 }
 
 bool clearOf(Session& s, double, double& r) {
-  double sum = s.program.symbols.rows[kSumRow].value;
+  double sum = s.program.values.sum;
   clearValueStack(s);
   return give(sum, r);
 }
@@ -293,13 +292,11 @@ constinit const std::array<BuiltinRow, kBuiltinRowCount> kBuiltinRows = {
     function("CLEAR", clearOf),
 };
 
-bool callBuiltin(Session& s, int32_t row, double& result) {
-  double argument;
-  if (!parseParenthesized(s, argument)) return false;
+bool callBuiltin(Session& s, int32_t row, double a, double& result) {
   if (row < 1 || row > kBuiltinRowCount || kBuiltinRows[row - 1].compute == nullptr) {
     return refuse(s, msg::kNoSuchFunction);
   }
-  return kBuiltinRows[row - 1].compute(s, argument, result);
+  return kBuiltinRows[row - 1].compute(s, a, result);
 }
 
 }  // namespace vantorell

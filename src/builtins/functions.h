@@ -1,16 +1,19 @@
-// The 46 built-in names of the expression language and the dispatcher that
-// computes the 40 functions among them.
+// The table of the 46 built-in names of the expression language: each name,
+// whether it is a function or a value, and for the 40 functions the function
+// of the argument values that computes it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "expr/symbol_table.h"
-
 namespace vantorell {
 
 struct Session;
+
+enum class EntryKind : int16_t { Function = 0, Value = 1 };
+
+inline constexpr int kBuiltinRowCount = 46;
 
 // Computes a function from its last argument a; earlier arguments are taken
 // from the argument stack. Writes result and gives true, or reports a
@@ -23,11 +26,12 @@ struct BuiltinRow {
   BuiltinFunction compute;  // none for the value rows
 };
 
-// Rows 1 to 46 of the symbol table, in row order (element 0 is row 1).
+// The built-in names in the order of their symbol-table rows 1 to 46
+// (element 0 is row 1).
 extern const std::array<BuiltinRow, kBuiltinRowCount> kBuiltinRows;
 
-// Evaluates the parenthesised argument that follows a function name and
-// computes the function of symbol-table row row.
-bool callBuiltin(Session& s, int32_t row, double& result);
+// Computes the function of built-in row (1 to 46) from its last argument a,
+// as its BuiltinFunction does; a row without a function is refused.
+bool callBuiltin(Session& s, int32_t row, double a, double& result);
 
 }  // namespace vantorell

@@ -3,50 +3,42 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "session.h"
 #include "core/text.h"
-#include "expr/symbol_table.h"
+#include "session.h"
 
 namespace vantorell {
 
-namespace {
-
-double& rowValue(Session& s, int row) {
-  return s.program.symbols.rows[row].value;
-}
-
-}  // namespace
-
 void pushValue(Session& s, double v) {
-  auto& slots = s.program.values.slots;
+  ValueStack& values = s.program.values;
+  auto& slots = values.slots;
   std::copy_backward(slots.begin() + 1, slots.begin() + kValueSlots, slots.end());
-  double& top = rowValue(s, kStackRow);
-  slots[1] = top;
-  top = v;
-  rowValue(s, kSumRow) += v;
-  rowValue(s, kCountRow) += 1.0;
+  slots[1] = values.top;
+  values.top = v;
+  values.sum += v;
+  values.count += 1.0;
 }
 
 double popValue(Session& s) {
-  auto& slots = s.program.values.slots;
-  double& top = rowValue(s, kStackRow);
-  double r = top;
-  top = slots[1];
+  ValueStack& values = s.program.values;
+  auto& slots = values.slots;
+  double r = values.top;
+  values.top = slots[1];
   std::copy(slots.begin() + 2, slots.end(), slots.begin() + 1);
   slots[kValueSlots] = 0.0;
-  rowValue(s, kSumRow) -= r;
-  rowValue(s, kCountRow) -= 1.0;
+  values.sum -= r;
+  values.count -= 1.0;
   return r;
 }
 
 double valueAt(Session& s, int n) {
-  if (n < 0) n += toInt16(rowValue(s, kCountRow)) + 1;
+  const ValueStack& values = s.program.values;
+  if (n < 0) n += toInt16(values.count) + 1;
   if (n < 1 || n > kValueSlots) return 0.0;
-  return n == 1 ? rowValue(s, kStackRow) : s.program.values.slots[n - 1];
+  return n == 1 ? values.top : values.slots[n - 1];
 }
 
 double rangeSum(Session& s, int n) {
-  if (n == 0) return rowValue(s, kSumRow);
+  if (n == 0) return s.program.values.sum;
   double sum = 0.0;
   if (n < 0) {
     for (int j = n; j <= -1; ++j) sum += valueAt(s, j);
@@ -58,25 +50,21 @@ double rangeSum(Session& s, int n) {
 
 double rangeMean(Session& s, int n) {
   double sum = rangeSum(s, n);
-  int divisor = n != 0 ? std::abs(n) : std::abs(static_cast<int>(toInt16(rowValue(s, kCountRow))));
+  int divisor = n != 0 ? std::abs(n) : std::abs(static_cast<int>(toInt16(s.program.values.count)));
   if (divisor == 0 && sum == 0.0) return 0.0;
   return sum / divisor;
 }
 
 void clearValueStack(Session& s) {
-  s.program.values.slots.fill(0.0);
-  rowValue(s, kStackRow) = 0.0;
-  rowValue(s, kSumRow) = 0.0;
-  rowValue(s, kCountRow) = 0.0;
-}
-
-void resetCalculator(Session& s) {
-  s.program.values.slots.fill(0.0);
-  cutToBuiltins(s.program.symbols);
+  ValueStack& values = s.program.values;
+  values.slots.fill(0.0);
+  values.top = 0.0;
+  values.sum = 0.0;
+  values.count = 0.0;
 }
 
 void storeAnswer(Session& s, double v) {
-  rowValue(s, kAnswerRow) = v;
+  s.program.values.answer = v;
 }
 
 void pushArgument(Session& s, double v) {

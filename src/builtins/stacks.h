@@ -1,5 +1,6 @@
-// The value stack reached through STACK, the argument stack of comma lists,
-// and the aggregates SUM, COUNT and ANSWER.
+// The value stack reached through STACK, with the aggregates SUM, COUNT and
+// ANSWER that the symbol table's rows of those names stand for, and the
+// argument stack of comma lists.
 #pragma once
 
 #include <array>
@@ -8,10 +9,14 @@ namespace vantorell {
 
 struct Session;
 
-inline constexpr int kValueSlots = 47;  // below the top, which is the STACK row's value
+inline constexpr int kValueSlots = 47;  // below the top
 inline constexpr int kArgumentSlots = 10;
 
 struct ValueStack {
+  double top = 0.0;     // what STACK reads and assignments to it replace
+  double sum = 0.0;     // SUM
+  double count = 0.0;   // COUNT
+  double answer = 0.0;  // ANSWER, the value of the last successful evaluation
   std::array<double, kValueSlots + 1> slots{};  // slots 1 to 47, slot 1 just below the top
 };
 
@@ -33,10 +38,8 @@ double rangeSum(Session& s, int n);
 // rangeSum divided by |n|, or by |COUNT| for n = 0; 0 for an empty range.
 double rangeMean(Session& s, int n);
 
-// Empties the value stack and sets SUM and COUNT to 0.
+// Empties the value stack and sets SUM and COUNT to 0; ANSWER stays.
 void clearValueStack(Session& s);
-// At program start: the value stack's slots to 0 and only the built-in rows left.
-void resetCalculator(Session& s);
 void storeAnswer(Session& s, double v);
 
 // Pushes v onto the argument stack, losing the value in slot 10.

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "builtins/stacks.h"
 #include "core/messages.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
 #include "driver/passes.h"
+#include "expr/symbol_table.h"
 #include "session.h"
 
 namespace vantorell {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "session.h"
 #include "core/text.h"
 #include "expr/symbol_table.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -70,14 +70,14 @@ void scanNumber(LexerState& lexer) {
 // name = letter { letter | digit }, cut to its first ten characters.
 void scanName(Session& s) {
   LexerState& lexer = s.scratch.lexer;
-  char name[kNameLength];
-  int length = 0;
+  uint8_t length = 0;
   do {
-    if (length < kNameLength) name[length++] = lexer.current;
+    if (length < kNameLength) lexer.name[length++] = lexer.current;
     advance(lexer);
   } while (isLetter(lexer.current) || isDigit(lexer.current));
+  lexer.nameLength = length;
 
-  std::string_view scanned(name, static_cast<size_t>(length));
+  const std::string_view scanned = lexer.nameText();
   if (scanned == "LASTX") {
     lexer.token = tok::Lastx;
     return;

@@ -3,8 +3,8 @@
 // the moment they are scanned.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace vantorell {
@@ -39,10 +39,16 @@ struct LexerState {
   char current = 0;
   TokenCode token = tok::End;
   double numberValue = 0.0;
+  // The name just scanned, cut to kNameLength characters, and its row in the
+  // symbol table (0 for a name in no row).
+  std::array<char, kNameLength> name{};
+  uint8_t nameLength = 0;
   int32_t nameRow = 0;
   // How many expressions are open inside one another (parentheses, function
   // arguments, right-hand sides of assignments); bounds the parser's recursion.
   int32_t nesting = 0;
+
+  std::string_view nameText() const { return {name.data(), nameLength}; }
 };
 
 // Reads the next character into current (0 at and after the end of the text).

@@ -1,8 +1,9 @@
 #include "expr/symbol_table.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "builtins/functions.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -35,16 +36,19 @@ void indexRow(SymbolTable& symbols, int32_t row) {
   symbols.index[slot] = static_cast<int16_t>(row);
 }
 
+// Values that would show differently: -0 differs from 0.
+bool differ(double a, double b) {
+  return a != b || std::signbit(a) != std::signbit(b);
+}
+
 }  // namespace
 
 void SymbolEntry::setName(std::string_view text) {
-  length = static_cast<uint8_t>(std::min(text.size(), name.size() - 1));
-  for (size_t i = 0; i < length; ++i) name[i] = text[i];
-  name[length] = 0;
+  length = static_cast<uint8_t>(std::min(text.size(), name.size()));
+  std::copy_n(text.begin(), length, name.begin());
 }
 
 SymbolTable::SymbolTable() {
-  rows[0].setName("NULLNULLNULL");
   for (int row = 1; row <= kBuiltinRowCount; ++row) {
     const BuiltinRow& builtin = kBuiltinRows[row - 1];
     rows[row].setName(builtin.name);
@@ -55,8 +59,7 @@ SymbolTable::SymbolTable() {
   cutToBuiltins(*this);
 }
 
-int32_t findName(SymbolTable& symbols, std::string_view name) {
-  symbols.rows[0].setName(name);
+int32_t findName(const SymbolTable& symbols, std::string_view name) {
   for (size_t slot = hashName(name);; slot = (slot + 1) & kIndexMask) {
     int32_t row = symbols.index[slot];
     if (row == 0 || sameName(symbols.rows[row], name)) return row;
@@ -66,9 +69,8 @@ int32_t findName(SymbolTable& symbols, std::string_view name) {
 int32_t addVariable(SymbolTable& symbols, std::string_view name) {
   int32_t row = ++symbols.lastRow;
   SymbolEntry& entry = symbols.rows[row];
+  entry = SymbolEntry{};
   entry.setName(name);
-  entry.kind = EntryKind::Value;
-  entry.value = 0.0;
   indexRow(symbols, row);
   return row;
 }
@@ -77,6 +79,21 @@ void cutToBuiltins(SymbolTable& symbols) {
   symbols.lastRow = kBuiltinRowCount;
   symbols.index.fill(0);
   for (int32_t row = 1; row <= kBuiltinRowCount; ++row) indexRow(symbols, row);
+}
+
+void resetCalculator(Session& s) {
+  s.program.values.slots.fill(0.0);
+  cutToBuiltins(s.program.symbols);
+}
+
+void beginPass(SymbolTable& symbols) {
+  ++symbols.pass;
+}
+
+bool assignmentContradictsReading(const SymbolTable& symbols) {
+  if (symbols.assignedRow <= kBuiltinRowCount) return false;
+  const SymbolEntry& entry = symbols.rows[symbols.assignedRow];
+  return entry.readAheadInPass == symbols.pass && differ(entry.readAheadValue, entry.value);
 }
 
 }  // namespace vantorell

@@ -1,23 +1,24 @@
-// The symbol table of the expression language: the sentinel row 0, the 46
-// built-in rows and the user variables that assignments create.
+// The symbol table of the expression language: the 46 built-in rows, made
+// from the built-in table, and the user variables that assignments create.
+// Row 0 holds nothing: a lookup gives it for a name in no row.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "expr/evaluate.h"
+#include "builtins/functions.h"
+#include "expr/lexer.h"
 
 namespace vantorell {
 
-enum class EntryKind : int16_t { Function = 0, Value = 1 };
+struct Session;
 
 inline constexpr int kTableRows = 150;
 inline constexpr int kLastTableRow = kTableRows - 1;
-inline constexpr int kBuiltinRowCount = 46;
 
-// The rows of the built-in values; the functions are reached through the
-// built-in table by row number.
+// The rows of the built-in values. ANSWER, STACK, SUM and COUNT are read and
+// assigned on the value stack; E and PI hold their values in their rows.
 inline constexpr int kAnswerRow = 9;
 inline constexpr int kStackRow = 10;
 inline constexpr int kERow = 11;
@@ -26,12 +27,15 @@ inline constexpr int kSumRow = 41;
 inline constexpr int kCountRow = 42;
 
 struct SymbolEntry {
-  // 13 bytes so that the sentinel's starting text fits; other names hold at
-  // most ten characters.
-  std::array<char, 13> name{};
+  std::array<char, kNameLength> name{};
   uint8_t length = 0;
   EntryKind kind = EntryKind::Value;
   double value = 0.0;
+  // For a user variable: the pass of its last assignment, the last pass
+  // that read it before assigning it, and what that reading gave.
+  uint32_t assignedInPass = 0;
+  uint32_t readAheadInPass = 0;
+  double readAheadValue = 0.0;
 
   std::string_view nameText() const { return {name.data(), length}; }
   void setName(std::string_view text);
@@ -43,6 +47,10 @@ struct SymbolTable {
   std::array<SymbolEntry, kTableRows> rows;
   int32_t lastRow = kBuiltinRowCount;  // rows 1 to lastRow are live
   double lastxValue = 0.0;
+  // The passes begun, which stamp the assignments and readings of a pass.
+  uint32_t pass = 0;
+  // The row that the latest evaluation assigned last, or 0.
+  int32_t assignedRow = 0;
 
   // From the hash of a name to its row (0 marks a free slot). Each name maps
   // to the newest row that holds it, which is the row a backward scan from
@@ -50,8 +58,8 @@ struct SymbolTable {
   std::array<int16_t, 256> index{};
 };
 
-// The row that holds name, or 0; name is left in the sentinel row.
-int32_t findName(SymbolTable& symbols, std::string_view name);
+// The row that holds name, or 0.
+int32_t findName(const SymbolTable& symbols, std::string_view name);
 
 // Appends a Value row for name and returns its number; the caller has made
 // sure that a row is free.
@@ -59,5 +67,16 @@ int32_t addVariable(SymbolTable& symbols, std::string_view name);
 
 // Drops every user variable; the built-in rows keep their values.
 void cutToBuiltins(SymbolTable& symbols);
+
+// At program start: the value stack's slots to 0 and only the built-in rows
+// left.
+void resetCalculator(Session& s);
+
+// A new pass begins: no variable counts as assigned or read in it yet.
+void beginPass(SymbolTable& symbols);
+
+// True when the latest evaluation assigned a user variable that this pass
+// read before assigning it, and that reading gave another value.
+bool assignmentContradictsReading(const SymbolTable& symbols);
 
 }  // namespace vantorell

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "session.h"
+#include "expr/symbol_table.h"
 #include "fields/field_output.h"
 
 namespace vantorell {
@@ -120,7 +121,11 @@ double assignTotal(Session& s) {
   // the entries stay where they are.
   for (uint32_t id : it->second) {
     const ColumnEntry& e = table.entries[id];
-    if (e.valid) result = assignValue(s, e.name, e.total);
+    if (!e.valid) continue;
+    result = assignValue(s, e.name, e.total);
+    // A field earlier in this run read the variable before the run assigned
+    // it and got another total: the run goes again, for that field to see it.
+    if (assignmentContradictsReading(s.program.symbols)) s.run.passTwoClean = false;
   }
   return result;
 }
@@ -165,6 +170,7 @@ void markAllValid(Session& s) {
 
 void clearTotals(Session& s) {
   for (ColumnEntry& e : s.program.columns.entries) e.total = 0.0;
+  beginPass(s.program.symbols);  // no variable read ahead of this pass's totals yet
 }
 
 }  // namespace vantorell

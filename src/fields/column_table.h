@@ -67,7 +67,9 @@ void registerTotal(Session& s, std::string_view name);
 // Passes 2 and 3: a counting field's value, for the columns covering it.
 void recordValue(Session& s, double value);
 // Pass 2: assigns the totals of the valid columns ending at this T field to
-// their variables; returns the last value assigned, or 0.0.
+// their variables; returns the last value assigned, or 0.0. A variable that
+// this run read before assigning it, and read as another value, makes the
+// run unclean.
 double assignTotal(Session& s);
 void commitLine(Session& s);
 void clearCurrent(Session& s);

@@ -5,7 +5,7 @@
 #include "core/files.h"
 #include "session.h"
 #include "core/text.h"
-#include "expr/symbol_table.h"
+#include "expr/evaluator.h"
 #include "fields/column_table.h"
 #include "fields/number_text.h"
 
@@ -67,6 +67,14 @@ void blankTrailingZeros(std::string& number) {
   size_t at = number.size() - 1;
   while (at > 0 && number[at] == '0') number[at--] = ' ';
   if (number[at] == '.') number[at] = ' ';
+}
+
+// Evaluates text for the current field; a failure also takes their totals
+// from the columns that cover the field.
+bool evaluateHere(Session& s, std::string_view text, double& value) {
+  if (evaluateText(s, text, value)) return true;
+  invalidate(s);
+  return false;
 }
 
 void sendMessage(Session& s, std::string_view text) {
@@ -135,7 +143,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
       next = static_cast<size_t>(close) + 2;
     }
     double v = 0.0;
-    evaluateText(s, expression, v);
+    evaluateHere(s, expression, v);
     formatResult(s, value, v);
     message.append(value);
     at = next;
@@ -150,7 +158,7 @@ double assignValue(Session& s, std::string_view name, double value) {
   assignment.push_back('=');
   assignment.append(number, length);
   double result = 0.0;
-  evaluateText(s, assignment, result);
+  evaluateHere(s, assignment, result);
   return result;
 }
 
@@ -159,7 +167,7 @@ void evaluateField(Session& s, std::string_view text) {
   LineState& line = s.line;
   if (o.evaluate) {
     double value = 0.0;
-    evaluateText(s, text, value);
+    evaluateHere(s, text, value);
     if (o.countsInTotals) {
       recordValue(s, value);
       line.lineTotal += value;
@@ -179,7 +187,7 @@ void renderField(Session& s, std::string_view text, std::string& result) {
   if (!o.evaluate && !o.columnTotal && !o.assignLineTotal) {
     o.suppressValue = true;  // E, F, M and P fields show blanks
   } else {
-    evaluateText(s, text, value);
+    evaluateHere(s, text, value);
     if (o.assignLineTotal) {
       o.suppressValue = false;  // an L field always shows its total
       value = assignValue(s, text, line.lineTotal);

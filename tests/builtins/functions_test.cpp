@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../expr/calculator.h"
-#include "expr/lexer.h"
+#include "builtins/stacks.h"
 
 namespace vantorell {
 namespace {
@@ -197,13 +198,63 @@ TEST(Functions, ArgumentErrorsComeFromTheParenthesis) {
   }
 }
 
+int32_t builtinRow(std::string_view name) {
+  for (size_t i = 0; i < kBuiltinRows.size(); ++i) {
+    if (kBuiltinRows[i].name == name) return static_cast<int32_t>(i) + 1;
+  }
+  return 0;
+}
+
+TEST(BuiltinTable, FortyFunctionsAndSixValues) {
+  int functions = 0;
+  for (const BuiltinRow& row : kBuiltinRows) {
+    EXPECT_EQ(row.kind == EntryKind::Function, row.compute != nullptr) << row.name;
+    EXPECT_EQ(builtinRow(row.name), &row - kBuiltinRows.data() + 1) << row.name;  // names unique
+    if (row.kind == EntryKind::Function) ++functions;
+  }
+  EXPECT_EQ(functions, 40);
+}
+
+// The functions take values: the last argument directly, earlier ones from
+// the argument stack, oldest pushed first.
+TEST(BuiltinTable, FunctionsOfValues) {
+  struct Call {
+    const char* name;
+    std::vector<double> earlier;
+    double last;
+    double expected;
+  };
+  const Call calls[] = {
+      {"SQRT", {}, 16, 4},  {"ABS", {}, -2.5, 2.5}, {"MAX", {4}, 7, 7},     {"MIN", {4}, 7, 4},
+      {"IF", {1, 2}, 3, 2}, {"IF", {0, 2}, 3, 3},   {"ROUND", {2.5}, 0, 3}, {"LESS", {1}, 2, 1},
+      {"EOR", {1}, 1, 0},   {"FAC", {}, 5, 120},    {"NOT", {}, 0, 1},      {"COMP", {}, 5, -6},
+  };
+  for (const Call& c : calls) {
+    Calculator calc;
+    for (double v : c.earlier) pushArgument(calc.s, v);
+    double result = 99.0;
+    EXPECT_TRUE(callBuiltin(calc.s, builtinRow(c.name), c.last, result)) << c.name;
+    EXPECT_EQ(result, c.expected) << c.name;
+    EXPECT_EQ(popArgument(calc.s), 0) << c.name;  // every earlier argument taken
+  }
+}
+
+TEST(BuiltinTable, ClearGivesTheValueStacksSum) {
+  Calculator calc;
+  pushValue(calc.s, 2);
+  pushValue(calc.s, 5);
+  double result = 0.0;
+  EXPECT_TRUE(callBuiltin(calc.s, builtinRow("CLEAR"), 0, result));
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(calc.s.program.values.count, 0);
+}
+
 TEST(Functions, RowWithoutAFunctionIsReported) {
   for (int row : {0, kAnswerRow, kSumRow, kBuiltinRowCount + 1}) {
     Calculator calc;
     calc.s.run.finalPass = true;
-    primeLexer(calc.s, "(1)");
     double result = 99.0;
-    EXPECT_FALSE(callBuiltin(calc.s, row, result)) << row;
+    EXPECT_FALSE(callBuiltin(calc.s, row, 1.0, result)) << row;
     EXPECT_EQ(result, 99.0) << row;
     EXPECT_EQ(calc.os.errorText,
               report("Function Error:-\n", " Olmo Vizuv You've done something wrong "))
@@ -213,9 +264,8 @@ TEST(Functions, RowWithoutAFunctionIsReported) {
 
 TEST(Functions, RefusalLeavesTheResultAlone) {
   Calculator calc;
-  primeLexer(calc.s, "(-1)");
   double result = 99.0;
-  EXPECT_FALSE(callBuiltin(calc.s, 7, result));  // SQRT
+  EXPECT_FALSE(callBuiltin(calc.s, 7, -1.0, result));  // SQRT
   EXPECT_EQ(result, 99.0);
 }
 

@@ -92,6 +92,32 @@ TEST(ValueStack, ClearedAtEveryPassButAnswerAndArgumentsStay) {
   EXPECT_EQ(calc.eval("ANSWER"), 7);
 }
 
+// STACK, SUM, COUNT and ANSWER are read and assigned where the value stack
+// keeps them.
+TEST(ValueStack, KeepsTheRowsOfItsNames) {
+  struct Row {
+    const char* name;
+    double ValueStack::*member;
+  };
+  const Row rows[] = {
+      {"SUM", &ValueStack::sum}, {"COUNT", &ValueStack::count}, {"ANSWER", &ValueStack::answer}};
+  for (const Row& row : rows) {
+    Calculator calc;
+    calc.s.program.values.*row.member = 42;
+    EXPECT_EQ(calc.eval(row.name), 42) << row.name;
+    std::string assignment = "(";
+    calc.eval(assignment.append(row.name).append("=-3),7"));
+    // ANSWER then takes the evaluation's value.
+    EXPECT_EQ(calc.s.program.values.*row.member, row.member == &ValueStack::answer ? 7 : -3)
+        << row.name;
+  }
+  Calculator calc;
+  calc.eval("STACK=8");
+  EXPECT_EQ(calc.s.program.values.top, 8);
+  calc.s.program.values.top = 9;
+  EXPECT_EQ(calc.eval("STACK"), 9);
+}
+
 TEST(ArgumentStack, TenSlots) {
   Calculator calc;
   for (int i = 1; i <= 11; ++i) pushArgument(calc.s, i);

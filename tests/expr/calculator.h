@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "builtins/stacks.h"
 #include "core/memory_platform.h"
-#include "session.h"
+#include "expr/evaluator.h"
 #include "expr/symbol_table.h"
+#include "session.h"
 
 namespace vantorell::testing {
 

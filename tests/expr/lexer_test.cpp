@@ -115,7 +115,9 @@ TEST(Lexer, NamesAreCutToTenCharacters) {
   Calculator calc;
   EXPECT_EQ(calc.eval("ABCDEFGHIJKL=5"), 5);
   EXPECT_EQ(calc.eval("abcdefghijxy"), 5);
-  EXPECT_EQ(calc.s.program.symbols.rows[0].nameText(), "ABCDEFGHIJ");
+  primeLexer(calc.s, "abcdefghijxy+1");
+  EXPECT_EQ(calc.s.scratch.lexer.nameText(), "ABCDEFGHIJ");
+  EXPECT_EQ(calc.s.program.symbols.rows[0].nameText(), "");
   EXPECT_EQ(tokens(calc, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+1"), "V47 + N1");
 }
 

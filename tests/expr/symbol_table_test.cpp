@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "calculator.h"
 
@@ -26,7 +27,7 @@ TEST(SymbolTable, BuiltinRowsExistFromTheStart) {
   SymbolTable& symbols = s.program.symbols;
   ASSERT_EQ(std::size(names), size_t{kBuiltinRowCount});
   EXPECT_EQ(symbols.lastRow, kBuiltinRowCount);
-  EXPECT_EQ(symbols.rows[0].nameText(), "NULLNULLNULL");
+  EXPECT_EQ(symbols.rows[0].nameText(), "");  // row 0 is no row
   for (int row = 1; row <= kBuiltinRowCount; ++row) {
     EXPECT_EQ(symbols.rows[row].nameText(), names[row - 1]) << row;
     bool isValue = row == 9 || row == 10 || row == 11 || row == 12 || row == 41 || row == 42;
@@ -36,7 +37,7 @@ TEST(SymbolTable, BuiltinRowsExistFromTheStart) {
   EXPECT_EQ(symbols.rows[kERow].value, 2.718281828);
   EXPECT_EQ(symbols.rows[kPiRow].value, 3.141592654);
   EXPECT_EQ(findName(symbols, "NOSUCH"), 0);
-  EXPECT_EQ(symbols.rows[0].nameText(), "NOSUCH");
+  EXPECT_EQ(symbols.rows[0].nameText(), "");  // a lookup leaves no name behind
 }
 
 TEST(SymbolTable, AssignmentCreatesAndReadsVariables) {
@@ -144,6 +145,44 @@ TEST(SymbolTable, ResetCalculatorKeepsOnlyTheBuiltinRows) {
   EXPECT_EQ(calc.eval("PI"), 3);
   EXPECT_EQ(calc.eval("Y=1"), 1);
   EXPECT_EQ(findName(calc.s.program.symbols, "Y"), 47);
+}
+
+struct ReadingAhead {
+  std::vector<std::string> steps;  // texts evaluated after X=5; "|" begins a pass
+  const char* assignment;
+  bool contradicts;
+};
+
+// A reading of a variable that the pass has not assigned yet is kept, and a
+// later assignment of another value is noticed.
+TEST(SymbolTable, ReadingsAheadOfAnAssignment) {
+  const ReadingAhead cases[] = {
+      {{"|", "X"}, "X=6", true},
+      {{"|", "X+1"}, "X=5", false},
+      {{"|", "X=1", "X"}, "X=6", false},  // read after this pass assigned it
+      {{"|"}, "X=6", false},
+      {{"|", "X", "|"}, "X=6", false},  // read in the pass before
+      {{"|", "X"}, "Y=6", false},
+      {{"|", "X"}, "X=Y=6", true},  // the last assignment counts
+      {{"|", "X"}, "Y=X=6", false},
+      {{"|", "X"}, "X=6,2", true},
+      {{"X=0", "|", "X"}, "X=-0", true},  // shows as -0
+      {{"|", "X"}, "X=1/0", false},       // assigns nothing
+      {{"|", "X"}, "PI=6", false},
+  };
+  for (const ReadingAhead& c : cases) {
+    Calculator calc;
+    calc.eval("X=5");
+    for (const std::string& step : c.steps) {
+      if (step == "|") {
+        beginPass(calc.s.program.symbols);
+      } else {
+        calc.eval(step);
+      }
+    }
+    calc.eval(c.assignment);
+    EXPECT_EQ(assignmentContradictsReading(calc.s.program.symbols), c.contradicts) << c.assignment;
+  }
 }
 
 struct FailureCase {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "builtins/stacks.h"
 #include "core/memory_platform.h"
 #include "driver/run_control.h"
-#include "session.h"
+#include "expr/evaluator.h"
 #include "expr/symbol_table.h"
+#include "session.h"
 
 namespace vantorell::hardening {
 

@@ -1,4 +1,4 @@
-#include "expr/parser.h"
+#include "expr/evaluator.h"
 
 #include <gtest/gtest.h>
 

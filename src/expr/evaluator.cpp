@@ -1,0 +1,342 @@
+#include "expr/evaluator.h"
+
+#include <array>
+#include <cmath>
+
+#include "builtins/functions.h"
+#include "builtins/numeric.h"
+#include "builtins/stacks.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/text.h"
+#include "expr/lexer.h"
+#include "expr/symbol_table.h"
+#include "session.h"
+
+namespace vantorell {
+
+namespace {
+
+// One function per level of the grammar, each evaluating what it parses.
+// Every level writes its result only when it succeeds; the first failure
+// ends the evaluation, with whatever the evaluation changed so far kept.
+
+bool expression(Session& s, double& result);
+
+bool isListOperator(TokenCode t) {
+  return t == ',' || t == '|' || t == '&';
+}
+bool isSumOperator(TokenCode t) {
+  return t == '+' || t == '-';
+}
+bool isProductOperator(TokenCode t) {
+  return t == '*' || t == '/' || t == '\\';
+}
+
+double bitwise(char op, double left, double right) {
+  int16_t l = toInt16(left);
+  int16_t r = toInt16(right);
+  return static_cast<double>(static_cast<int16_t>(op == '|' ? (l | r) : (l & r)));
+}
+
+// The fractional part of left / right, with the quotient's sign, times right.
+double modulus(double left, double right) {
+  double quotient = left / right;
+  double whole;
+  return std::modf(quotient, &whole) * right;
+}
+
+// Where a built-in value row's value is kept: ANSWER, SUM and COUNT are the
+// value stack's own, E and PI are held in their rows.
+double& builtinValue(Session& s, int32_t row) {
+  ValueStack& values = s.program.values;
+  switch (row) {
+    case kAnswerRow:
+      return values.answer;
+    case kSumRow:
+      return values.sum;
+    case kCountRow:
+      return values.count;
+    default:
+      return s.program.symbols.rows[row].value;
+  }
+}
+
+// Assigning STACK pushes the value stack. A user variable's assignment is
+// stamped with the pass, for the readings that come before it.
+void assignRow(Session& s, int32_t row, double value) {
+  SymbolTable& symbols = s.program.symbols;
+  symbols.assignedRow = row;
+  if (row > kBuiltinRowCount) {
+    SymbolEntry& entry = symbols.rows[row];
+    entry.value = value;
+    entry.assignedInPass = symbols.pass;
+  } else if (row == kStackRow) {
+    pushValue(s, value);
+  } else {
+    builtinValue(s, row) = value;
+  }
+}
+
+// assignment = name "=" expression
+// The right-hand side is evaluated first, so A=B=2 creates B before A. The
+// name is kept aside: the right-hand side scans names of its own.
+bool assignment(Session& s, TokenCode token, int32_t row, double& result) {
+  SymbolTable& symbols = s.program.symbols;
+  const LexerState& lexer = s.scratch.lexer;
+  std::array<char, kNameLength> name;
+  uint8_t length = 0;
+  if (token == tok::UndefinedName) {
+    name = lexer.name;
+    length = lexer.nameLength;
+  }
+  nextToken(s);
+  double value;
+  if (!expression(s, value)) return false;
+  if (token == tok::UndefinedName) {
+    if (symbols.lastRow >= kLastTableRow) {
+      reportError(s, ErrorCategory::TableFull, msg::kTableFull);
+      return false;
+    }
+    row = addVariable(symbols, std::string_view(name.data(), length));
+  }
+  assignRow(s, row, value);
+  result = value;
+  return true;
+}
+
+// reading = name
+// STACK pops the value stack. A user variable that this pass has not
+// assigned yet keeps what the reading gave.
+bool reading(Session& s, TokenCode token, int32_t row, double& result) {
+  if (token == tok::UndefinedName) {
+    reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
+    return false;
+  }
+  SymbolTable& symbols = s.program.symbols;
+  if (row > kBuiltinRowCount) {
+    SymbolEntry& entry = symbols.rows[row];
+    if (entry.assignedInPass != symbols.pass) {
+      entry.readAheadInPass = symbols.pass;
+      entry.readAheadValue = entry.value;
+    }
+    result = entry.value;
+  } else {
+    result = row == kStackRow ? popValue(s) : builtinValue(s, row);
+  }
+  return true;
+}
+
+// parenthesized = "(" expression ")"
+// Every operand that is missing or cannot start a factor ends up here.
+bool parenthesized(Session& s, double& result) {
+  LexerState& lexer = s.scratch.lexer;
+  if (lexer.token != '(') {
+    if (lexer.token == tok::IllegalSymbol || lexer.token == tok::UndefinedName) {
+      reportError(s, ErrorCategory::Symbol, msg::kIllegalSymbol);
+    }
+    reportError(s, ErrorCategory::Unheaded, msg::kOpenParenMissing);
+    return false;
+  }
+  nextToken(s);
+  double value;
+  if (!expression(s, value)) return false;
+  if (lexer.token == ')') {
+    nextToken(s);
+    result = value;
+    return true;
+  }
+  // A text that ends inside a parenthesis fails without a report of its own.
+  if (lexer.token != tok::End) reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+  return false;
+}
+
+// factor = number | name [ "=" expression ] | function parenthesized
+//        | "LASTX" | parenthesized
+bool factor(Session& s, double& result) {
+  LexerState& lexer = s.scratch.lexer;
+  switch (lexer.token) {
+    case tok::Number:
+      result = lexer.numberValue;
+      nextToken(s);
+      return true;
+    case tok::ValueName:
+    case tok::UndefinedName: {
+      const TokenCode token = lexer.token;
+      const int32_t row = lexer.nameRow;
+      nextToken(s);
+      if (lexer.token == '=') return assignment(s, token, row, result);
+      return reading(s, token, row, result);
+    }
+    case tok::FunctionName: {
+      const int32_t row = lexer.nameRow;
+      nextToken(s);
+      double argument;
+      if (!parenthesized(s, argument)) return false;
+      return callBuiltin(s, row, argument, result);
+    }
+    case tok::Lastx:
+      nextToken(s);
+      result = s.program.symbols.lastxValue;
+      return true;
+    default:
+      return parenthesized(s, result);
+  }
+}
+
+// Each level below calls the level beneath it from one place, the first
+// operand and the operands after its operators alike, so that the compiler
+// can fold the levels into one another.
+
+// power = factor { "^" factor }
+// From left to right: 2^3^2 is 64.
+bool power(Session& s, double& result) {
+  const LexerState& lexer = s.scratch.lexer;
+  bool first = true;
+  double left = 0.0;
+  for (;;) {
+    double right;
+    if (!factor(s, right)) return false;
+    if (first) {
+      left = right;
+    } else if (!(left > 0.0)) {
+      reportError(s, ErrorCategory::Maths, msg::kCannotCalculatePower);
+      return false;
+    } else {
+      left = std::exp(std::log(left) * right);
+    }
+    if (lexer.token != '^') break;
+    nextToken(s);
+    first = false;
+  }
+  result = left;
+  return true;
+}
+
+// product = power { ( "*" | "/" | "\" ) power }
+bool product(Session& s, double& result) {
+  const LexerState& lexer = s.scratch.lexer;
+  char op = 0;  // none before the first operand
+  double left = 0.0;
+  for (;;) {
+    double right;
+    if (!power(s, right)) return false;
+    if (op == '*') {
+      left *= right;
+    } else if (op == '/') {
+      if (right == 0.0) {
+        reportError(s, ErrorCategory::Maths, msg::kDivisionByZero);
+        return false;
+      }
+      left /= right;
+    } else if (op == '\\') {
+      if (roundWhole(right) == 0.0) {
+        reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
+        return false;
+      }
+      left = modulus(left, right);
+    } else {
+      left = right;
+    }
+    if (!isProductOperator(lexer.token)) break;
+    op = static_cast<char>(lexer.token);
+    nextToken(s);
+  }
+  result = left;
+  return true;
+}
+
+// sum = [ "+" | "-" ] product { ( "+" | "-" ) product }
+// The leading sign applies to the whole first product: -2^2 is -4.
+bool sum(Session& s, double& result) {
+  const LexerState& lexer = s.scratch.lexer;
+  const bool negate = lexer.token == '-';
+  if (isSumOperator(lexer.token)) nextToken(s);
+  char op = 0;  // none before the first operand
+  double left = 0.0;
+  for (;;) {
+    double right;
+    if (!product(s, right)) return false;
+    if (op == '+') {
+      left += right;
+    } else if (op == '-') {
+      left -= right;
+    } else {
+      left = negate ? -right : right;
+    }
+    if (!isSumOperator(lexer.token)) break;
+    op = static_cast<char>(lexer.token);
+    nextToken(s);
+  }
+  result = left;
+  return true;
+}
+
+// list = sum { ( "," | "|" | "&" ) sum }
+// All of one precedence. The comma hands its left operand to the argument
+// stack and yields its right operand.
+bool list(Session& s, double& result) {
+  const LexerState& lexer = s.scratch.lexer;
+  char op = 0;  // none before the first operand
+  double left = 0.0;
+  for (;;) {
+    double right;
+    if (!sum(s, right)) return false;
+    if (op == ',') {
+      pushArgument(s, left);
+      left = right;
+    } else if (op != 0) {
+      left = bitwise(op, left, right);
+    } else {
+      left = right;
+    }
+    if (!isListOperator(lexer.token)) break;
+    op = static_cast<char>(lexer.token);
+    nextToken(s);
+  }
+  result = left;
+  return true;
+}
+
+// expression = list
+// Nested at most kMaxNesting deep, through parentheses, function arguments
+// and right-hand sides of assignments.
+bool expression(Session& s, double& result) {
+  LexerState& lexer = s.scratch.lexer;
+  if (lexer.nesting >= kMaxNesting) {
+    reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+    return false;
+  }
+  ++lexer.nesting;
+  bool ok = list(s, result);
+  --lexer.nesting;
+  return ok;
+}
+
+// A failed evaluation marks the line and the pass-2 run unclean and withdraws
+// the retry of pass 2 unless it failed for a name that a later pass may know.
+void failEvaluation(Session& s) {
+  s.line.lineClean = false;
+  s.run.passTwoClean = false;
+  if (s.program.currentCategory != ErrorCategory::Symbol || s.run.finalPass) {
+    s.program.retryAllowed = false;
+  }
+}
+
+}  // namespace
+
+bool evaluateText(Session& s, std::string_view text, double& result) {
+  s.program.symbols.assignedRow = 0;
+  primeLexer(s, text);
+  double value;
+  if (expression(s, value)) {
+    result = value;
+    storeAnswer(s, value);
+    return true;
+  }
+  result = 0.0;
+  failEvaluation(s);
+  return false;
+}
+
+}  // namespace vantorell
