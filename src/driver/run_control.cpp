@@ -52,7 +52,7 @@ void runDocuments(Session& s, const CommandLine& line) {
   s.program.names.messageDevice = kConsoleDevice;
   resetCalculator(s);
   seedRandom(s);
-  s.program.format.numberFormat = "%g";
+  s.program.format = NumberFormat{};
   printBanner(s);
   // Under -M the documents go on while the last answer read left more to
   // come. A run that reads no answer ends the series as well: the next runs
