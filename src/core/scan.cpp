@@ -23,12 +23,20 @@ template <size_t Members>
 size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& set) {
   __m128i wanted[Members];
   for (size_t i = 0; i < Members; ++i) wanted[i] = _mm_set1_epi8(static_cast<char>(set.few()[i]));
-  for (; at + 16 <= to; at += 16) {
-    const __m128i block = load(text.data() + at);
+  auto membersAt = [&](size_t start) {
+    const __m128i block = load(text.data() + start);
     __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
     for (size_t i = 1; i < Members; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  const size_t from = at;
+  for (; at + 16 <= to; at += 16) {
+    if (unsigned mask = membersAt(at)) return at + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  // The last bytes as one block that overlaps bytes already seen, which hold no member.
+  if (at < to && to - from >= 16) {
+    const unsigned mask = membersAt(to - 16);
+    return mask != 0 ? to - 16 + static_cast<size_t>(__builtin_ctz(mask)) : to;
   }
   return at;
 }

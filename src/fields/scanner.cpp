@@ -91,7 +91,8 @@ void scanLine(Session& s) {
   const std::string& text = line.lineBuffer;
   // Pass 1 walks only the lines that may hold a T or C field, so a P field
   // elsewhere ends the progress stars in pass 2.
-  if (s.inPassOne() && scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size()) {
+  if (s.inPassOne() && (scan::findDoubled(text, 0, '[') == scan::npos ||
+                        scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size())) {
     line.outputLine.assign(text);
     return;
   }
