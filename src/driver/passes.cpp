@@ -166,7 +166,7 @@ void processFile(Session& s) {
   bool atLineStart = true;
   for (;;) {
     if (atLineStart) passPlainLines(s, documentToConsole);
-    // The next piece holds a mark or crosses the end of the buffered input.
+    // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
     if (!readLine(s, line.lineBuffer)) break;
     atLineStart = line.lineBuffer.ends_with('\n');
     if (firstMark(s, line.lineBuffer) == scan::npos) {
