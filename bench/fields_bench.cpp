@@ -6,6 +6,7 @@
 
 #include "core/memory_platform.h"
 #include "expr/evaluator.h"
+#include "fields/field_options.h"
 #include "fields/field_output.h"
 #include "session.h"
 
@@ -42,10 +43,14 @@ void BM_EvaluateFunctions(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateFunctions);
 
-void formatRepeatedly(benchmark::State& state, const char* numberFormat, double value) {
+// fText is the text of an F option, or nullptr for the "%g" format.
+void formatRepeatedly(benchmark::State& state, const char* fText, double value) {
   MemoryPlatform os;
   Session s(os);
-  s.program.format.numberFormat = numberFormat;
+  if (fText != nullptr) {
+    std::string text = fText;
+    vantorell::setNumberFormat(s, text);
+  }
   s.line.fieldText = "[[  A=Q*P ]]";
   std::string result;
   for (auto _ : state) {
@@ -55,17 +60,17 @@ void formatRepeatedly(benchmark::State& state, const char* numberFormat, double 
 }
 
 void BM_FormatResultFixed(benchmark::State& state) {
-  formatRepeatedly(state, "%8.2f", 81328.5);
+  formatRepeatedly(state, "8.2", 81328.5);
 }
 BENCHMARK(BM_FormatResultFixed);
 
 void BM_FormatResultGeneral(benchmark::State& state) {
-  formatRepeatedly(state, "%g", 69.53);
+  formatRepeatedly(state, nullptr, 69.53);
 }
 BENCHMARK(BM_FormatResultGeneral);
 
 void BM_FormatResultGeneralInexact(benchmark::State& state) {
-  formatRepeatedly(state, "%g", 1.0 / 3.0);
+  formatRepeatedly(state, nullptr, 1.0 / 3.0);
 }
 BENCHMARK(BM_FormatResultGeneralInexact);
 

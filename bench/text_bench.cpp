@@ -20,7 +20,7 @@ void BM_FindTextFieldOpener(benchmark::State& state) {
 }
 BENCHMARK(BM_FindTextFieldOpener);
 
-// A pattern whose first character recurs takes the forward-only scan.
+// A pattern whose first character recurs in it, so that candidates fail late.
 void BM_FindTextRepeatingPattern(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vantorell::findText(kLine, "away\nawa"));
 }

@@ -15,17 +15,53 @@ namespace {
 inline __m128i load(const char* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
+
+// Skips the blocks of 16 bytes from `at` on that hold no member of set
+// (which has Members members); returns where the first member stands, or
+// where the whole blocks end.
+template <size_t Members>
+size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& set) {
+  __m128i wanted[Members];
+  for (size_t i = 0; i < Members; ++i) wanted[i] = _mm_set1_epi8(static_cast<char>(set.few()[i]));
+  auto membersAt = [&](size_t start) {
+    const __m128i block = load(text.data() + start);
+    __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
+    for (size_t i = 1; i < Members; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  const size_t from = at;
+  for (; at + 16 <= to; at += 16) {
+    if (unsigned mask = membersAt(at)) return at + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  // The last bytes as one block that overlaps bytes already seen, which hold no member.
+  if (at < to && to - from >= 16) {
+    const unsigned mask = membersAt(to - 16);
+    return mask != 0 ? to - 16 + static_cast<size_t>(__builtin_ctz(mask)) : to;
+  }
+  return at;
+}
 #endif
 
-}  // namespace
-
-void ByteSet::add(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  if (member_[byte]) return;
-  member_[byte] = true;
-  if (count_ < kFastMembers) few_[count_] = byte;
-  ++count_;
+// The positions in the 64 bytes at `at` that hold c, as bits; a block that
+// ends early has its missing bytes left out.
+inline uint64_t positionsOf(const char* at, size_t bytes, char c) {
+  uint64_t mask = 0;
+#ifdef __SSE2__
+  if (bytes == 64) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int i = 0; i < 4; ++i) {
+      auto part =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 16 * i), wanted)));
+      mask |= static_cast<uint64_t>(part) << (16 * i);
+    }
+    return mask;
+  }
+#endif
+  for (size_t i = 0; i < bytes; ++i) mask |= static_cast<uint64_t>(at[i] == c) << i;
+  return mask;
 }
+
+}  // namespace
 
 size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   if (from >= to) return to;
@@ -41,53 +77,113 @@ size_t findLastByte(std::string_view text, size_t to, char c) {
 size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
   if (set.empty() || from >= to) return to;
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
-  const char* data = text.data();
   size_t at = from;
 #ifdef __SSE2__
-  if (set.size() <= ByteSet::kFastMembers) {
-    __m128i wanted[ByteSet::kFastMembers];
-    for (size_t i = 0; i < ByteSet::kFastMembers; ++i) {
-      // Repeating a member leaves the set as it is.
-      wanted[i] = _mm_set1_epi8(static_cast<char>(set.few()[std::min(i, set.size() - 1)]));
-    }
-    for (; at + 16 <= to; at += 16) {
-      __m128i block = load(data + at);
-      __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
-      for (size_t i = 1; i < ByteSet::kFastMembers; ++i) {
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
-      }
-      auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
-      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
-    }
+  switch (set.size()) {
+    case 2:
+      at = skipBlocks<2>(text, at, to, set);
+      break;
+    case 3:
+      at = skipBlocks<3>(text, at, to, set);
+      break;
+    case 4:
+      at = skipBlocks<4>(text, at, to, set);
+      break;
+    default:
+      break;
   }
 #endif
+  const char* data = text.data();
   while (at < to && !set.contains(data[at])) ++at;
   return at;
 }
 
 size_t findDoubled(std::string_view text, size_t from, char c) {
-  const char* data = text.data();
   const size_t n = text.size();
-  size_t at = from;
-#ifdef __SSE2__
-  const __m128i wanted = _mm_set1_epi8(c);
-  // Each block is compared with itself shifted by one, so it reads one byte
-  // beyond the block.
-  for (; at + 17 <= n; at += 16) {
-    __m128i pairs = _mm_and_si128(_mm_cmpeq_epi8(load(data + at), wanted),
-                                  _mm_cmpeq_epi8(load(data + at + 1), wanted));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(pairs));
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; at + 1 < n; ++at) {
-    if (data[at] == c && data[at + 1] == c) return at;
+  for (size_t at = from; (at = findByte(text, at, n, c)) + 1 < n; ++at) {
+    if (text[at + 1] == c) return at;
   }
   return npos;
 }
 
 size_t countByte(std::string_view text, char c) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+size_t countPieces(std::string_view text, char c, size_t limit) {
+  const char* data = text.data();
+  const size_t n = text.size();
+  // A run longer than limit between two c leaves at least this many whole
+  // blocks without c; only after so many is a run measured.
+  const size_t longRunBlocks = limit < 127 ? 0 : (limit - 127) / 64 + 1;
+  size_t pieces = 0;
+  size_t lastBlockWithC = npos;
+  // Where the run of bytes after the last c of the whole blocks begins.
+  auto runStart = [&] {
+    if (lastBlockWithC == npos) return size_t{0};
+    const uint64_t mask = positionsOf(data + lastBlockWithC, 64, c);
+    return lastBlockWithC + 64 - static_cast<size_t>(__builtin_clzll(mask));
+  };
+  size_t blocksWithout = 0;
+  size_t block = 0;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i counts = zero;  // per byte lane, at most 4 a block, emptied before it can overflow
+  int blocksCounted = 0;
+  auto total = [&] {
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  };
+#endif
+  for (; block + 64 <= n; block += 64) {
+#ifdef __SSE2__
+    const __m128i a = _mm_cmpeq_epi8(load(data + block), wanted);
+    const __m128i b = _mm_cmpeq_epi8(load(data + block + 16), wanted);
+    const __m128i d = _mm_cmpeq_epi8(load(data + block + 32), wanted);
+    const __m128i e = _mm_cmpeq_epi8(load(data + block + 48), wanted);
+    const bool holdsC =
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0;
+#else
+    const uint64_t mask = positionsOf(data + block, 64, c);
+    const bool holdsC = mask != 0;
+#endif
+    if (!holdsC) {
+      ++blocksWithout;
+      continue;
+    }
+    if (blocksWithout >= longRunBlocks) {
+      const size_t first = static_cast<size_t>(__builtin_ctzll(positionsOf(data + block, 64, c)));
+      const size_t run = block + first + 1 - runStart();
+      if (run > limit) pieces += (run - 1) / limit;  // the pieces beyond the one its c ends
+    }
+    blocksWithout = 0;
+    lastBlockWithC = block;
+#ifdef __SSE2__
+    // A match is -1 in its lane, so subtracting counts it.
+    counts = _mm_sub_epi8(_mm_sub_epi8(counts, a), b);
+    counts = _mm_sub_epi8(_mm_sub_epi8(counts, d), e);
+    if (++blocksCounted == 63) {
+      pieces += total();
+      counts = zero;
+      blocksCounted = 0;
+    }
+#else
+    for (uint64_t m = mask; m != 0; m &= m - 1) ++pieces;
+#endif
+  }
+#ifdef __SSE2__
+  pieces += total();
+#endif
+  // The bytes after the whole blocks, one c at a time.
+  size_t start = runStart();
+  for (uint64_t mask = positionsOf(data + block, n - block, c); mask != 0; mask &= mask - 1) {
+    const size_t end = block + static_cast<size_t>(__builtin_ctzll(mask));
+    pieces += (end - start) / limit + 1;
+    start = end + 1;
+  }
+  return pieces + (n - start + limit - 1) / limit;
 }
 
 }  // namespace vantorell::scan

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace vantorell::scan {
@@ -18,16 +19,22 @@ class ByteSet {
  public:
   static constexpr size_t kFastMembers = 4;
 
-  ByteSet() = default;
-  ByteSet(std::initializer_list<char> members) {
+  constexpr ByteSet() = default;
+  constexpr ByteSet(std::initializer_list<char> members) {
     for (char c : members) add(c);
   }
-  void add(char c);
-  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
-  bool empty() const { return count_ == 0; }
-  size_t size() const { return count_; }
+  constexpr void add(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    if (member_[byte]) return;
+    member_[byte] = true;
+    if (count_ < kFastMembers) few_[count_] = byte;
+    ++count_;
+  }
+  constexpr bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+  constexpr bool empty() const { return count_ == 0; }
+  constexpr size_t size() const { return count_; }
   // The members, while there are at most kFastMembers of them.
-  const std::array<unsigned char, kFastMembers>& few() const { return few_; }
+  constexpr const std::array<unsigned char, kFastMembers>& few() const { return few_; }
 
  private:
   std::array<bool, 256> member_{};
@@ -50,5 +57,9 @@ size_t findDoubled(std::string_view text, size_t from, char c);
 
 // How many times c occurs in text.
 size_t countByte(std::string_view text, char c);
+
+// How many pieces text makes when it is cut after every c and after every
+// `limit` bytes without one (limit at least 64); a last piece need not end with c.
+size_t countPieces(std::string_view text, char c, size_t limit);
 
 }  // namespace vantorell::scan

@@ -1,7 +1,8 @@
 #include "core/text.h"
 
 #include <cmath>
-#include <cstring>
+
+#include "core/scan.h"
 
 namespace vantorell {
 
@@ -30,16 +31,6 @@ char appendChar(std::string& text, char c) {
   return c;
 }
 
-namespace {
-
-// Up to this length a text is scanned directly (lines, arguments, names).
-constexpr size_t kShortText = 256;
-// Beyond this length a pattern costs memmem a preparation in proportion to
-// it at every call, more than the direct scan costs.
-constexpr size_t kLongPattern = 256;
-
-}  // namespace
-
 long findText(std::string_view text, std::string_view pattern) {
   return findTextFrom(text, pattern, 0);
 }
@@ -48,31 +39,16 @@ long findTextFrom(std::string_view text, std::string_view pattern, size_t from) 
   const size_t n = text.size();
   const size_t m = pattern.size();
   if (m == 0 || from >= n || m > n - from) return -1;
-  const char first = pattern[0];
-  const char* data = text.data();
-  // When the first character does not come back inside the pattern, the
-  // forward-only scan finds exactly the first occurrence, which memmem finds
-  // faster in a long text; in a short one its setup costs more than the scan.
-  if (n - from > kShortText && m <= kLongPattern &&
-      std::memchr(pattern.data() + 1, first, m - 1) == nullptr) {
-    const void* hit = memmem(data + from, n - from, pattern.data(), m);
-    return hit == nullptr ? -1 : static_cast<const char*>(hit) - data;
-  }
   size_t i = from;
-  while (i < n) {
-    const void* hit = std::memchr(data + i, first, n - i);
-    if (hit == nullptr) return -1;
-    i = static_cast<const char*>(hit) - data;
+  while ((i = scan::findByte(text, i, n, pattern[0])) < n) {
     size_t j = 1;
     size_t k = i + 1;
-    while (j < m && k < n && data[k] == pattern[j]) {
+    while (j < m && k < n && text[k] == pattern[j]) {
       ++j;
       ++k;
     }
     if (j == m) return static_cast<long>(i);
-    // Go on from the character that differed, never from the one after the
-    // candidate start.
-    i = k;
+    i = k;  // on from the character that differed, never from the one after the candidate start
   }
   return -1;
 }

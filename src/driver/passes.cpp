@@ -1,17 +1,14 @@
 #include "driver/passes.h"
 
 #include <algorithm>
-#include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "builtins/stacks.h"
 #include "core/messages.h"
-#include "session.h"
+#include "core/scan.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 #include "fields/scanner.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -20,133 +17,70 @@ namespace {
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
-// Where the first "[[" or '#' of text begins, whichever comes first; the
-// scan ends there, so that it costs the distance to the mark however much
-// text follows.
-size_t firstFieldOrHash(std::string_view text) {
-  const char* data = text.data();
-  const size_t n = text.size();
-  auto isMark = [&](size_t at) {
-    return data[at] == '#' || (data[at] == '[' && at + 1 < n && data[at + 1] == '[');
-  };
-  size_t at = 0;
-#ifdef __SSE2__
-  const __m128i hash = _mm_set1_epi8('#');
-  const __m128i open = _mm_set1_epi8('[');
-  for (; at + 16 <= n; at += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, hash), _mm_cmpeq_epi8(block, open))));
-    for (; mask != 0; mask &= mask - 1) {
-      size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
-      if (isMark(candidate)) return candidate;
-    }
-  }
-#endif
-  for (; at < n; ++at) {
-    if (isMark(at)) return at;
-  }
-  return std::string_view::npos;
-}
+constexpr scan::ByteSet kHashOrBracket{'#', '['};
 
-// Where the first mark that the line loop must see for itself stands: a
-// "[[" that may open a field, or in pass 1 a '#' that may begin a
-// directive; the search ends at the first mark, so that every byte is
-// looked at a bounded number of times however the marks are spread. 0 in
-// pass 1 once macros are defined, since any text may then be a macro use.
-size_t firstSpecialMark(Session& s, std::string_view text) {
-  if (!s.inPassOne()) return text.find("[[");
+// Where the first mark stands that the scanner must see: a "[[" that may
+// open a field, or in pass 1 a '#' that may begin a directive; npos when
+// there is none. 0 in pass 1 once macros are defined, since any text may
+// then be a macro use. The search ends at the first mark.
+size_t firstMark(Session& s, std::string_view text) {
+  if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
   if (s.program.macros.macrosDefined) return 0;
-  return firstFieldOrHash(text);
-}
-
-// How many pieces readLine would make of these complete lines: one per
-// line, more for a line longer than a piece.
-size_t measurePieces(std::string_view lines) {
-  size_t pieces = 0;
-  size_t lineStart = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != '\n') continue;
-    size_t length = i - lineStart + 1;
-    pieces += length <= kMaxLineRead ? 1 : (length + kMaxLineRead - 1) / kMaxLineRead;
-    lineStart = i + 1;
+  const size_t n = text.size();
+  for (size_t at = 0; (at = scan::findAnyOf(text, at, n, kHashOrBracket)) < n; ++at) {
+    if (text[at] == '#' || (at + 1 < n && text[at + 1] == '[')) return at;
   }
-  return pieces;
+  return scan::npos;
 }
 
-// The same count, in the common case of lines no longer than a piece just
-// the number of line ends, counted 64 bytes at a time. A line longer than a
-// piece leaves at least 8 blocks of 64 bytes in a row without a line end;
-// where that is seen, the lines are measured one by one.
-size_t countPieces(std::string_view lines) {
-#ifdef __SSE2__
-  constexpr int kLongLineBlocks = (static_cast<int>(kMaxLineRead) - 63) / 64;
-  const char* data = lines.data();
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  auto newlinesIn = [&](size_t at) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), newline);
-  };
-  auto total = [&](__m128i counts) {
-    __m128i sums = _mm_sad_epu8(counts, zero);
-    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-  };
-  size_t pieces = 0;
-  __m128i counts = zero;  // per byte lane, at most 4 a block, emptied before it can overflow
-  int blocksCounted = 0;
-  int emptyRun = 0;
-  size_t i = 0;
-  for (; i + 64 <= lines.size(); i += 64) {
-    __m128i a = newlinesIn(i), b = newlinesIn(i + 16), c = newlinesIn(i + 32),
-            d = newlinesIn(i + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
-      if (++emptyRun >= kLongLineBlocks) return measurePieces(lines);
-      continue;
-    }
-    emptyRun = 0;
-    // A match is -1 in its lane, so subtracting counts it.
-    counts = _mm_sub_epi8(_mm_sub_epi8(counts, a), b);
-    counts = _mm_sub_epi8(_mm_sub_epi8(counts, c), d);
-    if (++blocksCounted == 63) {
-      pieces += total(counts);
-      counts = zero;
-      blocksCounted = 0;
-    }
-  }
-  pieces += total(counts);
-  for (; i < lines.size(); ++i) pieces += data[i] == '\n' ? 1 : 0;
-  return pieces;
-#else
-  return measurePieces(lines);
-#endif
-}
-
-// Takes the plain lines at the front of the pass's buffered input a whole
-// buffer at a time: the same stars, line numbers and output as one by one.
-// Called at the start of a line only, and it searches forward from there,
-// so the bytes of a line are looked at a bounded number of times however
-// many pieces the line is read in.
-void passPlainLines(Session& s) {
-  TextReader& reader = s.pass.input.reader();
-  std::string_view text = reader.buffered();
-  size_t special = firstSpecialMark(s, text);
-  // The plain lines end where the line holding the mark begins, or with the
-  // last complete line in the buffer.
-  const void* lastEnd = memrchr(text.data(), '\n', std::min(special, text.size()));
-  if (lastEnd == nullptr) return;
-  std::string_view plain =
-      text.substr(0, static_cast<size_t>(static_cast<const char*>(lastEnd) - text.data()) + 1);
-  size_t pieces = countPieces(plain);
+// Hands on text without marks, a whole number of pieces, as the scanner
+// would: a star for each piece, then the text unchanged (pass 2 writes
+// nothing), and a line number for each piece.
+void passPlainText(Session& s, std::string_view text, size_t pieces) {
+  if (s.showsProgress()) s.platform.console().repeat('*', pieces);
   if (!s.inPassTwo()) {
-    s.pass.output->write(plain);
+    s.pass.output->write(text);
     if (s.pass.output->failed()) reportWriteFailure(s);
   }
-  if (s.showsProgress()) {
-    s.platform.console().repeat('*', pieces);
-  }
   s.pass.lineNumber += static_cast<int32_t>(pieces);
+}
+
+// Takes the plain lines at the front of the pass's buffered input, up to
+// the line that holds the first mark. Called at the start of a line only,
+// so the bytes of a long line read in many pieces are searched once. A
+// document that goes to the console between the stars takes its lines one
+// by one, each after its star.
+void passPlainLines(Session& s, bool documentToConsole) {
+  if (documentToConsole && s.inPassThree() && s.showsProgress()) return;
+  TextReader& reader = s.pass.input.reader();
+  const std::string_view text = reader.buffered();
+  const size_t lastEnd = scan::findLastByte(text, std::min(firstMark(s, text), text.size()), '\n');
+  if (lastEnd == scan::npos) return;
+  const std::string_view plain = text.substr(0, lastEnd + 1);
+  passPlainText(s, plain, scan::countPieces(plain, '\n', kMaxLineRead));
   reader.consume(plain.size());
+}
+
+// Works one piece that holds a mark through the scanner.
+void scanPiece(Session& s) {
+  LineState& line = s.line;
+  line.lineTotal = 0.0;
+  line.reportCounts.clear();
+  line.options.zeroDeletesLine = false;
+  line.options.deleteLine = false;
+  resetFieldOptions(s);
+  clearCurrent(s);
+  line.lineClean = true;
+  scanLine(s);
+  if (line.lineClean) {
+    commitLine(s);
+  } else {
+    clearCurrent(s);
+  }
+  if (s.showsProgress()) s.platform.console().put('*');
+  if (!s.inPassTwo()) writeLine(s, line.outputLine);
+  ++s.pass.lineNumber;
+  line.outputLine.clear();
 }
 
 // A -M series reads, writes and reopens the same files for every document,
@@ -224,36 +158,25 @@ bool readLine(Session& s, std::string& dest) {
 
 void processFile(Session& s) {
   LineState& line = s.line;
-  TextWriter& console = s.platform.console();
   s.pass.lineNumber = 0;
   markAllValid(s);
   clearTotals(s);
   clearValueStack(s);
+  const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
   bool atLineStart = true;
   for (;;) {
-    if (atLineStart) passPlainLines(s);
+    if (atLineStart) passPlainLines(s, documentToConsole);
+    // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
     if (!readLine(s, line.lineBuffer)) break;
     atLineStart = line.lineBuffer.ends_with('\n');
-    line.lineTotal = 0.0;
-    line.reportCounts.clear();
-    line.options.zeroDeletesLine = false;
-    line.options.deleteLine = false;
-    resetFieldOptions(s);
-    clearCurrent(s);
-    line.lineClean = true;
-    scanLine(s);
-    if (line.lineClean) {
-      commitLine(s);
+    if (firstMark(s, line.lineBuffer) == scan::npos) {
+      passPlainText(s, line.lineBuffer, 1);
     } else {
-      clearCurrent(s);
+      scanPiece(s);
     }
-    if (s.showsProgress()) console.put('*');
-    if (!s.inPassTwo()) writeLine(s, line.outputLine);
-    ++s.pass.lineNumber;
-    line.outputLine.clear();
     line.lineBuffer.clear();
   }
-  if (s.showsProgress()) console.write("\n");
+  if (s.showsProgress()) s.platform.console().write("\n");
 }
 
 void passOne(Session& s) {

@@ -53,7 +53,7 @@ void runDocuments(Session& s, const CommandLine& line) {
   s.program.names.messageDevice = kConsoleDevice;
   resetCalculator(s);
   seedRandom(s);
-  s.program.format.numberFormat = "%g";
+  s.program.format = NumberFormat{};
   printBanner(s);
   if (!s.program.options.answersFile.empty() && !readAnswersFile(s)) return;
   // Under -M the documents go on while the last answer read left more to

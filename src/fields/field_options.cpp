@@ -1,15 +1,26 @@
 #include "fields/field_options.h"
 
+#include <algorithm>
 #include <string_view>
 
-#include "session.h"
 #include "core/text.h"
 #include "fields/column_table.h"
 #include "fields/field_output.h"
+#include "session.h"
 
 namespace vantorell {
 
 namespace {
+
+// Reads the digits at `at` as a count, at most kMaxFormatWidth, and moves past them.
+int readCount(std::string_view collected, size_t& at) {
+  int count = 0;
+  while (at < collected.size() && collected[at] >= '0' && collected[at] <= '9') {
+    count = std::min(count * 10 + (collected[at] - '0'), kMaxFormatWidth);
+    ++at;
+  }
+  return count;
+}
 
 // Acts on one option letter (already upper-case). Returns false when the
 // letter ends the prefix instead. contents and at are needed by F, which
@@ -67,20 +78,6 @@ bool applyOption(Session& s, char letter, std::string& contents, size_t at) {
   }
 }
 
-// Reads the option letters at the start of contents as readOptionPrefix
-// does, up to an F, which this stops at: F is the one letter that rewrites
-// the contents, and the fields without one need no copy of them.
-size_t readLettersBeforeFormat(Session& s, std::string_view contents) {
-  std::string unused;
-  size_t at = 0;
-  while (at < contents.size()) {
-    char letter = upperCase(contents[at]);
-    if (letter == 'F' || letter < 'A' || letter > 'Z' || !applyOption(s, letter, unused, at)) break;
-    ++at;
-  }
-  return at;
-}
-
 }  // namespace
 
 void resetFieldOptions(Session& s) {
@@ -110,22 +107,12 @@ size_t readOptionPrefix(Session& s, std::string& contents) {
 void processField(Session& s, std::string& result) {
   result.clear();
   const std::string& fieldText = s.line.fieldText;
-  // fieldText is always "[[", the contents and "]]".
-  const std::string_view contentsInField =
-      std::string_view(fieldText).substr(2, fieldText.size() - 4);
+  // fieldText is always "[[", the contents and "]]"; the contents are read
+  // from a copy, since an F option upper-cases what follows it.
+  std::string& contents = s.scratch.field.contents;
+  contents.assign(fieldText, 2, fieldText.size() - 4);
   resetFieldOptions(s);
-  std::string_view text;
-  const size_t prefix = readLettersBeforeFormat(s, contentsInField);
-  if (prefix < contentsInField.size() && upperCase(contentsInField[prefix]) == 'F') {
-    // The F option upper-cases the rest of the contents, so they are read
-    // again from a copy.
-    std::string& contents = s.scratch.field.contents;
-    contents.assign(contentsInField);
-    resetFieldOptions(s);
-    text = std::string_view(contents).substr(readOptionPrefix(s, contents));
-  } else {
-    text = contentsInField.substr(prefix);
-  }
+  const std::string_view text = std::string_view(contents).substr(readOptionPrefix(s, contents));
 
   const FieldOptions& o = s.line.options;
   if (o.printMessage && !s.program.consoleUsed) {
@@ -147,9 +134,7 @@ void processField(Session& s, std::string& result) {
 void setNumberFormat(Session& s, std::string& text, size_t from) {
   NumberFormat& format = s.program.format;
   format.keepTrailingZeros = false;
-  std::string& f = format.numberFormat;
-  f.clear();
-  f.push_back('%');
+  char collected[kMaxFormatCharacters];
   size_t kept = 0;
   for (size_t i = from; i < text.size(); ++i) {
     char c = upperCase(text[i]);
@@ -157,15 +142,37 @@ void setNumberFormat(Session& s, std::string& text, size_t from) {
     if (c == 'T') {
       format.keepTrailingZeros = true;
     } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#') {
-      // A longer F format keeps its first characters: the format has
-      // room for seven.
-      if (kept < kMaxFormatCharacters) {
-        f.push_back(c);
-        ++kept;
-      }
+      // A longer format keeps its first characters.
+      if (kept < kMaxFormatCharacters) collected[kept++] = c;
     }
   }
-  f.push_back('f');
+  format.general = false;
+  format.fixed = readFixedFormat(std::string_view(collected, kept));
+}
+
+FixedFormat readFixedFormat(std::string_view collected) {
+  FixedFormat fixed;
+  size_t at = 0;
+  for (; at < collected.size(); ++at) {
+    const char c = collected[at];
+    if (c == '-') {
+      fixed.leftAlign = true;
+    } else if (c == '+') {
+      fixed.plusSign = true;
+    } else if (c == '#') {
+      fixed.alternate = true;
+    } else if (c == '0') {
+      fixed.zeroFill = true;
+    } else {
+      break;
+    }
+  }
+  fixed.width = readCount(collected, at);
+  if (at < collected.size() && collected[at] == '.') {
+    ++at;
+    fixed.precision = readCount(collected, at);  // a point without digits is precision 0
+  }
+  return fixed;
 }
 
 }  // namespace vantorell

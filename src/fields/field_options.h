@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "fields/number_text.h"
 
 namespace vantorell {
 
@@ -25,9 +28,11 @@ struct FieldOptions {
   bool zeroDeletesLine = false;
 };
 
-// Kept for the whole program, changed only by F fields.
+// How field values are written: "%g" until an F field sets a fixed-point
+// conversion. Kept for the whole program, changed only by F fields.
 struct NumberFormat {
-  std::string numberFormat = "%g";
+  bool general = true;  // "%g"; otherwise `fixed`
+  FixedFormat fixed;
   bool keepTrailingZeros = false;
 };
 
@@ -45,6 +50,8 @@ struct FieldWork {
 
 // The most characters of an F format (width, point, places, flags) that are kept.
 inline constexpr size_t kMaxFormatCharacters = 7;
+// The largest width and precision of an F format; larger ones are taken as this.
+inline constexpr int kMaxFormatWidth = 599;
 
 // Resets the per-field flags (not deleteLine and zeroDeletesLine).
 void resetFieldOptions(Session& s);
@@ -63,5 +70,10 @@ void processField(Session& s, std::string& result);
 // the number format a fixed-point conversion with the width, places and flags found
 // there (digits, point, flags minus, plus and "#"; each T keeps trailing zeros).
 void setNumberFormat(Session& s, std::string& text, size_t from = 0);
+
+// The conversion that the characters an F option collected stand for: their
+// leading flags ("-", "+", "#", "0"), width, point and precision, in that
+// order; whatever follows is ignored ("8-2" is a width of 8).
+FixedFormat readFixedFormat(std::string_view collected);
 
 }  // namespace vantorell

@@ -18,48 +18,6 @@ namespace {
 constexpr size_t kNumberRoom = kNumberTextRoom;
 static_assert(kNumberRoom > kMaxFormatWidth + 320);
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-int readCount(std::string_view spec, size_t& at) {
-  int count = 0;
-  while (at < spec.size() && isDigit(spec[at])) {
-    count = std::min(count * 10 + (spec[at] - '0'), kMaxFormatWidth);
-    ++at;
-  }
-  return count;
-}
-
-// The F option collects its characters in the order written, so the text
-// between "%" and "f" need not be a valid conversion ("8-2", "1.2.3"). Only
-// its leading flags, width, point and precision are used; the rest is
-// ignored.
-size_t writeFixedPoint(std::string_view spec, double value, char* out) {
-  FixedFormat format;
-  size_t at = 0;
-  for (; at < spec.size(); ++at) {
-    char c = spec[at];
-    if (c == '-') {
-      format.leftAlign = true;
-    } else if (c == '+') {
-      format.plusSign = true;
-    } else if (c == '#') {
-      format.alternate = true;
-    } else if (c == '0') {
-      format.zeroFill = true;
-    } else {
-      break;
-    }
-  }
-  format.width = readCount(spec, at);
-  if (at < spec.size() && spec[at] == '.') {
-    ++at;
-    format.precision = readCount(spec, at);
-  }
-  return writeFixed(format, value, out);
-}
-
 // Blanks the zeros at the end of a fraction, and then a point left last,
 // keeping the text's width.
 void blankTrailingZeros(std::string& number) {
@@ -91,14 +49,10 @@ void sendMessage(Session& s, std::string_view text) {
 
 }  // namespace
 
-void writeNumberText(std::string_view numberFormat, double value, std::string& out) {
+void writeNumberText(const NumberFormat& format, double value, std::string& out) {
   char number[kNumberRoom];
-  size_t length;
-  if (numberFormat.size() >= 2 && numberFormat.front() == '%' && numberFormat.back() == 'f') {
-    length = writeFixedPoint(numberFormat.substr(1, numberFormat.size() - 2), value, number);
-  } else {
-    length = writeGeneral(value, number);
-  }
+  const size_t length =
+      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
   out.assign(number, length);
 }
 
@@ -109,7 +63,7 @@ void formatResult(Session& s, std::string& result, double value) {
     result.assign(width, ' ');
     return;
   }
-  writeNumberText(s.program.format.numberFormat, value, result);
+  writeNumberText(s.program.format, value, result);
   if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
   if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fields/field_options.h"
+
 namespace vantorell {
 
 struct Session;
@@ -28,10 +30,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message);
 // which assigns it to the variable that name names; returns what it yields.
 double assignValue(Session& s, std::string_view name, double value);
 
-// Writes value with a number format made by the F option (or "%g") into out.
-// Widths and precisions above kMaxFormatWidth are taken as kMaxFormatWidth.
-void writeNumberText(std::string_view numberFormat, double value, std::string& out);
-
-inline constexpr int kMaxFormatWidth = 599;
+// Replaces out with value written in format ("%g" or its fixed-point conversion).
+void writeNumberText(const NumberFormat& format, double value, std::string& out);
 
 }  // namespace vantorell

@@ -1,11 +1,10 @@
 #include "fields/scanner.h"
 
+#include "core/scan.h"
 #include "directives/dispatch.h"
-#include "session.h"
-#include "core/text.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
-#include "fields/marks.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -16,7 +15,9 @@ namespace {
 constexpr std::string_view kDirectiveMarker = "[[de ]]\n";
 
 // A line can hold a T or C field only if it holds one of these letters.
-constexpr std::string_view kColumnLetters = "tTcC";
+constexpr scan::ByteSet kColumnLetters{'t', 'T', 'c', 'C'};
+// Where the walk must look: a '[' may open a field, a tab moves the column.
+constexpr scan::ByteSet kBracketOrTab{'[', '\t'};
 
 constexpr int kTabStop = 8;
 
@@ -45,7 +46,7 @@ void walkLine(Session& s) {
   int32_t column = 0;  // kept in a local: the stores of the walk cannot alias it
   size_t at = 0;
   while (at < n) {
-    size_t next = nextBracketOrTab(text, at);
+    size_t next = scan::findAnyOf(text, at, n, kBracketOrTab);
     column += static_cast<int32_t>(next - at);
     at = next;
     if (at == n) break;
@@ -55,8 +56,8 @@ void walkLine(Session& s) {
       continue;
     }
     if (closingFound && at + 1 < n && data[at + 1] == '[') {
-      size_t close = findDoubled(text, at + 2, ']');
-      if (close == std::string::npos) {
+      size_t close = scan::findDoubled(text, at + 2, ']');
+      if (close == scan::npos) {
         // No "]]" follows, so neither this "[[" nor any later one opens a
         // field: the rest of the line is ordinary text.
         closingFound = false;
@@ -80,24 +81,6 @@ void walkLine(Session& s) {
   if (writing) out.append(text, plainFrom, n - plainFrom);
 }
 
-// After pass 1 a directive marker always does the same: its one field, of
-// the options D and E, evaluates nothing, and in pass 3 shows blanks and
-// deletes its line. The state it leaves is set here without the walk.
-void passMarkerLine(Session& s) {
-  LineState& line = s.line;
-  constexpr std::string_view field = kDirectiveMarker.substr(0, kDirectiveMarker.size() - 1);
-  line.fieldText.assign(field);
-  resetFieldOptions(s);
-  line.options.deleteLine = true;
-  line.options.evaluate = false;
-  if (s.inPassThree()) {
-    line.options.suppressValue = true;
-    line.outputLine.assign(field.size(), ' ');
-    line.outputLine.push_back('\n');
-  }
-  line.column = static_cast<int32_t>(kDirectiveMarker.size());
-}
-
 }  // namespace
 
 void scanLine(Session& s) {
@@ -106,13 +89,11 @@ void scanLine(Session& s) {
   line.outputLine.clear();
   line.column = 0;
   const std::string& text = line.lineBuffer;
-  if (!s.inPassOne() && text == kDirectiveMarker) {
-    passMarkerLine(s);
-    return;
-  }
-  if (findDoubled(text, 0, '[') == std::string::npos ||
-      (s.inPassOne() && anyCharIn(kColumnLetters, text) == 0)) {
-    if (!s.inPassTwo()) line.outputLine.assign(text);
+  // Pass 1 walks only the lines that may hold a T or C field, so a P field
+  // elsewhere ends the progress stars in pass 2.
+  if (s.inPassOne() && (scan::findDoubled(text, 0, '[') == scan::npos ||
+                        scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size())) {
+    line.outputLine.assign(text);
     return;
   }
   walkLine(s);

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "core/text.h"
+
 namespace vantorell::scan {
 namespace {
 
@@ -49,6 +51,60 @@ TEST(Scan, AgreesWithAPlainLoop) {
   }
 }
 
+// The pieces as a reader makes them: up to and including a c, or limit
+// bytes, whichever comes first.
+size_t plainPieces(const std::string& text, char c, size_t limit) {
+  size_t pieces = 0;
+  for (size_t at = 0; at < text.size(); ++pieces) {
+    size_t length = 0;
+    while (length < limit && at < text.size()) {
+      ++length;
+      if (text[at++] == c) break;
+    }
+  }
+  return pieces;
+}
+
+// Runs of every length around the limit and around the blocks, at every
+// alignment, with c sparse and dense.
+TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
+  std::mt19937 random(599);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t runs = random() % 12;
+    for (size_t i = 0; i < runs; ++i) {
+      const size_t length = random() % 3 == 0 ? random() % 1400 : random() % 70;
+      text.append(length, 'x');
+      if (random() % 8 != 0) text.push_back('\n');
+    }
+    for (size_t limit : {64, 65, 127, 128, 200, 599}) {
+      ASSERT_EQ(countPieces(text, '\n', limit), plainPieces(text, '\n', limit))
+          << "round " << round << " limit " << limit << " size " << text.size();
+    }
+  }
+}
+
+// findText's forward scan never backs up, so for a doubled character it
+// stops where the doubled character first stands.
+TEST(Scan, DoubledIsWhereFindTextStops) {
+  std::mt19937 random(2026);
+  const std::string alphabet = "[[]]\t ab";
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    size_t from = random() % (text.size() + 1);
+    for (char c : {'[', ']'}) {
+      long expected = findTextFrom(text, std::string(2, c), from);
+      size_t found = findDoubled(text, from, c);
+      ASSERT_EQ(found == npos ? -1L : static_cast<long>(found), expected)
+          << "\"" << text << "\" from " << from << " for " << c;
+    }
+  }
+}
+
+static_assert(ByteSet{'a', 'b', 'a'}.size() == 2 && ByteSet{'a', 'b'}.contains('b'),
+              "a set is made at compile time, and a repeated member counts once");
+
 TEST(Scan, EmptySetAndEmptyRangeFindNothing) {
   EXPECT_EQ(findAnyOf("abc", 0, 3, ByteSet{}), 3u);
   EXPECT_EQ(findAnyOf("abc", 2, 2, ByteSet{'c'}), 2u);
@@ -56,6 +112,7 @@ TEST(Scan, EmptySetAndEmptyRangeFindNothing) {
   EXPECT_EQ(findAnyOf("abc", 3, 1, ByteSet{'a', 'c'}), 1u);  // a start past the end finds nothing
   EXPECT_EQ(findByte("abc", 3, 1, 'a'), 1u);
   EXPECT_EQ(findDoubled("a", 0, 'a'), npos);
+  EXPECT_EQ(countPieces("", '\n', 599), 0u);
 }
 
 }  // namespace

@@ -58,6 +58,33 @@ TEST(LineLoop, LargeTemplatesArriveWhole) {
   EXPECT_EQ(os.consoleText(), std::string(kBanner) + stars(lines) + stars(lines) + stars(lines));
 }
 
+// A document sent to the console comes line by line, each after its star.
+TEST(LineLoop, DocumentOnTheConsoleFollowsTheStarOfEachLine) {
+  MemoryPlatform os;
+  os.files["in.txt"] = "a\nb\nc";
+  ASSERT_EQ(runProgram(os, {"in.txt", "CON:"}), 0);
+  EXPECT_EQ(os.consoleText(), std::string(kBanner) + stars(3) + stars(3) + "*a\n*b\n*c\n");
+}
+
+// Pass 1 walks only the lines that may hold a T or C field: a P field on a
+// line without those letters ends the stars in pass 2, on another in pass 1.
+TEST(LineLoop, PassOneSeesAPFieldOnlyOnALineThatMayHoldAColumn) {
+  struct Case {
+    std::string text;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"a\n[[P hi]]\nb\n", "***\n*\n hi"},
+      {"a\n[[P cost]]\nb\n", "*\n cost"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os;
+    os.files["in.txt"] = c.text;
+    ASSERT_EQ(runProgram(os, {"in.txt", "out.txt"}), 0);
+    EXPECT_EQ(os.consoleText(), std::string(kBanner) + c.console) << c.text;
+  }
+}
+
 TEST(LineLoop, FullDiskIsFatal) {
   MemoryPlatform os;
   os.files["in.txt"] = std::string(100000, 'x') + "\n";

@@ -1,5 +1,5 @@
-// Plain lines are counted a block at a time; the stars (one per piece) and
-// the output must be those of reading the lines one piece at a time.
+// Plain lines pass the line loop a buffer at a time: one star per piece of
+// at most 599 characters, whatever the length of the lines and where they fall.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -3,15 +3,28 @@
 #include <string>
 
 #include "core/memory_platform.h"
-#include "session.h"
 #include "fields/field_options.h"
 #include "fields/field_output.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {
 
+// The number format an F option with this text sets; nullptr for "%g".
+NumberFormat formatOf(const char* fText) {
+  MemoryPlatform os;
+  Session s(os);
+  if (fText != nullptr) {
+    std::string text = fText;
+    setNumberFormat(s, text);
+  }
+  return s.program.format;
+}
+
+constexpr const char* kGeneral = nullptr;
+
 struct FormatCase {
-  std::string numberFormat;
+  const char* fText;
   bool keepTrailingZeros;
   size_t fieldWidth;
   double value;
@@ -23,35 +36,35 @@ struct FormatCase {
 
 TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
   const FormatCase cases[] = {
-      {"%g", false, 6, 3, "3     "},
-      {"%g", false, 7, 3, "3", true},
-      {"%g", false, 4, 123456, "123456"},  // wider than its field: not cut
-      {"%g", false, 6, 0.5, "0.5   "},
-      {"%g", false, 6, 0, "0     "},
-      {"%g", false, 3, 1e20, "1e+20"},
-      {"%g", false, 3, 1.5e20, "1.5e+2 "},  // an exponent's final 0 is blanked too
-      {"%g", true, 3, 1.5e20, "1.5e+20"},
-      {"%g", false, 6, 0, "      ", false, true},
-      {"%g", false, 6, -0.0, "      ", true, true},  // the fill ignores O
-      {"%g", false, 6, 2, "2     ", false, true},
-      {"%g", false, 5, 7, "     ", true, false, true},
-      {"%8.2f", false, 10, 1.5, "    1.5   "},
-      {"%8.2f", false, 4, 2, "    2   "},
-      {"%8.2f", true, 4, 2, "    2.00"},
-      {"%8.2f", false, 4, -2.05, "   -2.05"},
-      {"%f", false, 3, 0, "0       "},
-      {"%f", false, 3, 100, "100       "},
-      {"%f", false, 12, 10, "10          "},
-      {"%-8.2f", false, 3, 2, "2.00    "},  // the walk stops at once at the blank
-      {"%08.2f", false, 3, 2, "00002   "},
-      {"%+.1f", false, 3, 2.5, "+2.5"},
-      {"%#8.0f", false, 3, 2, "      2 "},
-      {"%8.0f", false, 3, 20, "      20"},  // no point: zeros stay
+      {kGeneral, false, 6, 3, "3     "},
+      {kGeneral, false, 7, 3, "3", true},
+      {kGeneral, false, 4, 123456, "123456"},  // wider than its field: not cut
+      {kGeneral, false, 6, 0.5, "0.5   "},
+      {kGeneral, false, 6, 0, "0     "},
+      {kGeneral, false, 3, 1e20, "1e+20"},
+      {kGeneral, false, 3, 1.5e20, "1.5e+2 "},  // an exponent's final 0 is blanked too
+      {kGeneral, true, 3, 1.5e20, "1.5e+20"},
+      {kGeneral, false, 6, 0, "      ", false, true},
+      {kGeneral, false, 6, -0.0, "      ", true, true},  // the fill ignores O
+      {kGeneral, false, 6, 2, "2     ", false, true},
+      {kGeneral, false, 5, 7, "     ", true, false, true},
+      {"8.2", false, 10, 1.5, "    1.5   "},
+      {"8.2", false, 4, 2, "    2   "},
+      {"8.2", true, 4, 2, "    2.00"},
+      {"8.2", false, 4, -2.05, "   -2.05"},
+      {"", false, 3, 0, "0       "},
+      {"", false, 3, 100, "100       "},
+      {"", false, 12, 10, "10          "},
+      {"-8.2", false, 3, 2, "2.00    "},  // the walk stops at once at the blank
+      {"08.2", false, 3, 2, "00002   "},
+      {"+.1", false, 3, 2.5, "+2.5"},
+      {"#8.0", false, 3, 2, "      2 "},
+      {"8.0", false, 3, 20, "      20"},  // no point: zeros stay
   };
   for (const FormatCase& c : cases) {
     MemoryPlatform os;
     Session s(os);
-    s.program.format.numberFormat = c.numberFormat;
+    s.program.format = formatOf(c.fText);
     s.program.format.keepTrailingZeros = c.keepTrailingZeros;
     s.line.fieldText.assign(c.fieldWidth, 'x');
     s.line.options.ownWidth = c.ownWidth;
@@ -59,52 +72,75 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
     s.line.options.suppressValue = c.suppressValue;
     std::string result = "old";
     formatResult(s, result, c.value);
-    EXPECT_EQ(result, c.expected) << c.numberFormat << " " << c.value << " width " << c.fieldWidth;
+    EXPECT_EQ(result, c.expected) << (c.fText ? c.fText : "%g") << " " << c.value << " width "
+                                  << c.fieldWidth;
   }
 }
 
+// The collected characters need not form a valid conversion: only their
+// leading flags, width, point and precision count.
 TEST(WriteNumberText, MalformedAndHugeFormatsStaySafe) {
   struct Case {
-    std::string numberFormat;
+    const char* fText;
     double value;
     std::string expected;
   };
   const Case cases[] = {
-      {"%8-2f", 1, "1.000000"},  // the part after the width is ignored
-      {"%1.2.3f", 3.14159, "3.14"}, {"%.f", 2.7, "3"},
-      {"%+-#f", 1, "+1.000000"},    {"%f", 0x1p100, "1267650600228229401496703205376.000000"},
+      {"8-2", 1, "1.000000"},  // the part after the width is ignored
+      {"1.2.3", 3.14159, "3.14"},
+      {".", 2.7, "3"},
+      {"+-#", 1, "+1.000000"},
+      {"", 0x1p100, "1267650600228229401496703205376.000000"},
+      {kGeneral, 0x1p100, "1.26765e+30"},
   };
   std::string out;
   for (const Case& c : cases) {
-    writeNumberText(c.numberFormat, c.value, out);
-    EXPECT_EQ(out, c.expected) << c.numberFormat;
+    writeNumberText(formatOf(c.fText), c.value, out);
+    EXPECT_EQ(out, c.expected) << (c.fText ? c.fText : "%g");
   }
-  writeNumberText("%9999999f", 1, out);
+  writeNumberText(formatOf("9999999"), 1, out);
   EXPECT_EQ(out.size(), size_t(kMaxFormatWidth));
   EXPECT_EQ(out.substr(out.size() - 8), "1.000000");
-  writeNumberText("%.999999f", 1, out);
+  writeNumberText(formatOf(".999999"), 1, out);
   EXPECT_EQ(out, "1." + std::string(kMaxFormatWidth, '0'));
+}
+
+// The conversion as flags (in the order "-+#0"), width and precision.
+std::string conversionOf(const NumberFormat& f) {
+  if (f.general) return "general";
+  std::string flags;
+  if (f.fixed.leftAlign) flags += '-';
+  if (f.fixed.plusSign) flags += '+';
+  if (f.fixed.alternate) flags += '#';
+  if (f.fixed.zeroFill) flags += '0';
+  return flags + std::to_string(f.fixed.width) + "." + std::to_string(f.fixed.precision);
 }
 
 TEST(SetNumberFormat, CollectsTheFormatCharactersInOrder) {
   struct Case {
     std::string text;
-    std::string numberFormat;
+    std::string conversion;
     bool keepTrailingZeros;
     std::string textAfter;
   };
   const Case cases[] = {
-      {"8.2", "%8.2f", false, "8.2"},
-      {"8.2t", "%8.2f", true, "8.2T"},
-      {"t8.2", "%8.2f", true, "T8.2"},
-      {"", "%f", false, ""},
-      {" 10.3 ", "%10.3f", false, " 10.3 "},
-      {"-8.2", "%-8.2f", false, "-8.2"},
-      {"+08.2#", "%+08.2#f", false, "+08.2#"},
-      {"8.2 total", "%8.2f", true, "8.2 TOTAL"},  // letters other than T are left out
-      {"x9y", "%9f", false, "X9Y"},
-      {"12345.678", "%12345.6f", false, "12345.678"},  // seven characters kept
-      {"999999999", "%9999999f", false, "999999999"},
+      {"8.2", "8.2", false, "8.2"},
+      {"8.2t", "8.2", true, "8.2T"},
+      {"t8.2", "8.2", true, "T8.2"},
+      {"", "0.6", false, ""},  // as "%f"
+      {" 10.3 ", "10.3", false, " 10.3 "},
+      {"-8.2", "-8.2", false, "-8.2"},
+      {"+08.2#", "+08.2", false, "+08.2#"},  // a flag after the precision is ignored
+      {"0-8", "-08.6", false, "0-8"},
+      {"8.", "8.0", false, "8."},
+      {"8-2", "8.6", false, "8-2"},
+      {"1.2.3", "1.2", false, "1.2.3"},
+      {"8.2 total", "8.2", true, "8.2 TOTAL"},  // letters other than T are left out
+      {"x9y", "9.6", false, "X9Y"},
+      {"1234.567", "599.56", false, "1234.567"},  // seven characters kept, the width capped
+      {"12345.678", "599.6", false, "12345.678"},
+      {"999999999", "599.6", false, "999999999"},
+      {".9999999", "0.599", false, ".9999999"},
   };
   for (const Case& c : cases) {
     MemoryPlatform os;
@@ -112,7 +148,7 @@ TEST(SetNumberFormat, CollectsTheFormatCharactersInOrder) {
     s.program.format.keepTrailingZeros = !c.keepTrailingZeros;
     std::string text = c.text;
     setNumberFormat(s, text);
-    EXPECT_EQ(s.program.format.numberFormat, c.numberFormat) << c.text;
+    EXPECT_EQ(conversionOf(s.program.format), c.conversion) << c.text;
     EXPECT_EQ(s.program.format.keepTrailingZeros, c.keepTrailingZeros) << c.text;
     EXPECT_EQ(text, c.textAfter) << c.text;
   }
@@ -121,9 +157,10 @@ TEST(SetNumberFormat, CollectsTheFormatCharactersInOrder) {
 TEST(SetNumberFormat, ReadsFromThePositionGiven) {
   MemoryPlatform os;
   Session s(os);
+  EXPECT_EQ(conversionOf(s.program.format), "general");
   std::string contents = "sf8.2x";
   setNumberFormat(s, contents, 2);
-  EXPECT_EQ(s.program.format.numberFormat, "%8.2f");
+  EXPECT_EQ(conversionOf(s.program.format), "8.2");
   EXPECT_EQ(contents, "sf8.2X");
 }
 
