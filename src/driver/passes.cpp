@@ -5,6 +5,7 @@
 #include "builtins/stacks.h"
 #include "core/messages.h"
 #include "core/scan.h"
+#include "expr/symbol_table.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 #include "fields/scanner.h"
@@ -162,6 +163,7 @@ void processFile(Session& s) {
   markAllValid(s);
   clearTotals(s);
   clearValueStack(s);
+  beginPass(s.program.symbols);  // no variable is read ahead of this pass's totals yet
   const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
   bool atLineStart = true;
   for (;;) {

@@ -170,7 +170,6 @@ void markAllValid(Session& s) {
 
 void clearTotals(Session& s) {
   for (ColumnEntry& e : s.program.columns.entries) e.total = 0.0;
-  beginPass(s.program.symbols);  // no variable read ahead of this pass's totals yet
 }
 
 }  // namespace vantorell
