@@ -96,6 +96,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
 
   std::string answer;
   readAnswer(s, answer);
+  reportUnreadable(s);  // what the answer held that the code page lacks, with this line
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined) expandMacros(s, answer);
   if (s.platform.consoleInput().atEnd()) s.program.moreInput = false;
