@@ -94,9 +94,8 @@ void appendUtf8Of(char32_t c, std::string& out) {
 }
 
 bool isNumber(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // What iconv makes of one byte of the code page, as UTF-8. False when the
@@ -133,19 +132,23 @@ std::unique_ptr<CodePage> CodePage::load(const std::string& name, std::string& e
   std::array<char32_t, 256> codes{};
   std::array<bool, 256> defined{};
   std::string utf8;
-  for (int byte = 0; byte < 256 && error.empty(); ++byte) {
+  bool singleByte = true, keepsAscii = true;
+  for (int byte = 0; byte < 256; ++byte) {
     bool incomplete = false;
     defined[byte] = convertByte(cd, static_cast<unsigned char>(byte), utf8, incomplete);
     std::vector<char32_t> converted = codePoints(utf8);
     if (incomplete || (defined[byte] && converted.size() != 1)) {
-      error = "'" + name + "' is not a single-byte code page";
+      singleByte = false;
     } else if (byte < 0x80 && (!defined[byte] || converted[0] != static_cast<char32_t>(byte))) {
-      error = "code page '" + name + "' does not keep the ASCII characters";
+      keepsAscii = false;
     } else if (defined[byte]) {
       codes[byte] = converted[0];
     }
   }
   iconv_close(cd);
+  if (!singleByte) error = "'" + name + "' is not a single-byte code page";
+  if (singleByte && !keepsAscii)
+    error = "code page '" + name + "' does not keep the ASCII characters";
   if (!error.empty()) return nullptr;
   // A byte the code page leaves undefined stands for the code point of its
   // own number, as Windows reads it, so that it still reads back; U+FFFD
@@ -268,7 +271,8 @@ size_t DecodingSource::read(char* buffer, size_t n) {
         if (const void* lineEnd = memrchr(raw_.get() + start, '\n', begin_ - start)) {
           begin_ = static_cast<size_t>(static_cast<const char*>(lineEnd) - raw_.get()) + 1;
           // What this read converted holds the same line ends as what it read.
-          out = static_cast<size_t>(static_cast<const char*>(memrchr(buffer, '\n', out)) - buffer) + 1;
+          out = static_cast<size_t>(static_cast<const char*>(memrchr(buffer, '\n', out)) - buffer) +
+                1;
           break;
         }
         failing = true;
@@ -306,8 +310,7 @@ class ReaderSource : public ByteSource {
  public:
   explicit ReaderSource(std::unique_ptr<TextReader> owned)
       : owned_(std::move(owned)), reader_(*owned_) {}
-  ReaderSource(TextReader& borrowed, TextWriter& console)
-      : reader_(borrowed), console_(&console) {}
+  ReaderSource(TextReader& borrowed, TextWriter& console) : reader_(borrowed), console_(&console) {}
   size_t read(char* buffer, size_t n) override {
     if (console_ != nullptr) console_->flush();
     return reader_.read(buffer, n);

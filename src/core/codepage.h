@@ -111,12 +111,8 @@ class CodePagePlatform : public Platform {
     return os_.openFileForWriting(page_.toUtf8(name), append);
   }
   std::unique_ptr<ByteSink> openPrinter() override { return os_.openPrinter(); }
-  std::unique_ptr<ByteSource> openSerialForReading() override {
-    return os_.openSerialForReading();
-  }
-  std::unique_ptr<ByteSink> openSerialForWriting() override {
-    return os_.openSerialForWriting();
-  }
+  std::unique_ptr<ByteSource> openSerialForReading() override { return os_.openSerialForReading(); }
+  std::unique_ptr<ByteSink> openSerialForWriting() override { return os_.openSerialForWriting(); }
   TextWriter& console() override { return console_; }
   TextReader& consoleInput() override { return consoleInput_; }
   void writeError(std::string_view text) override;

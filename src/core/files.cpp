@@ -197,7 +197,8 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
     }
   }
   if (!sink) return {};
-  if (holdsUtf8(s, mapped)) sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
+  if (holdsUtf8(s, mapped))
+    sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
 }

@@ -74,9 +74,9 @@ class TextReader {
   size_t begin_ = 0;                 // next unread byte
   size_t end_ = 0;                   // end of the decoded bytes
   bool heldCarriageReturn_ = false;  // a CR at the end of a chunk awaits its successor
-  LineEnds lineEnds_;
   bool sourceDone_ = false;          // the source is exhausted or a Ctrl-Z was seen
   bool atEnd_ = false;
+  LineEnds lineEnds_;
 };
 
 // Buffered output; records the first failure so it can be reported.

@@ -45,8 +45,8 @@ bool loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
     std::string converted;
     if (!page) break;
     if (!page->fromUtf8(*name, converted)) {
-      error = "the name '" + *name + "' holds a character that code page " +
-              line.options.codepage + " lacks";
+      error = "the name '" + *name + "' holds a character that code page " + line.options.codepage +
+              " lacks";
       page.reset();
       break;
     }
