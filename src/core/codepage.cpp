@@ -30,7 +30,8 @@ struct Sequence {
   bool valid = false;
 };
 
-Sequence readSequence(const unsigned char* p, const unsigned char* end, bool final) {
+[[gnu::always_inline]] inline Sequence readSequence(const unsigned char* p,
+                                                    const unsigned char* end, bool final) {
   const unsigned char lead = p[0];
   if (lead < 0x80) return {1, lead, true};
   size_t continuations = 0;
@@ -176,26 +177,41 @@ std::unique_ptr<CodePage> CodePage::load(const std::string& name, std::string& e
   page->bytes_.erase(std::unique(page->bytes_.begin(), page->bytes_.end(),
                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
                      page->bytes_.end());
+  page->twoByteCharacters_.fill(-1);
+  for (const auto& [code, byte] : page->bytes_) {
+    if (code < page->twoByteCharacters_.size()) page->twoByteCharacters_[code] = byte;
+  }
   return page;
 }
 
 int CodePage::byteOf(char32_t c) const {
   if (c < 0x80) return static_cast<int>(c);
+  if (c < twoByteCharacters_.size()) return twoByteCharacters_[c];
   auto found = std::lower_bound(bytes_.begin(), bytes_.end(), std::make_pair(c, '\0'),
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
   return found != bytes_.end() && found->first == c ? found->second : -1;
 }
 
-void CodePage::appendUtf8(std::string_view text, std::string& out) const {
+size_t CodePage::writeUtf8(std::string_view text, char* out) const {
+  char* next = out;
   size_t at = 0;
   while (at < text.size()) {
     size_t high = scan::findHighByte(text, at, text.size());
-    out.append(text, at, high - at);
-    if (high == text.size()) break;
-    auto byte = static_cast<unsigned char>(text[high]);
-    out.append(utf8_[byte].data(), utf8Length_[byte]);
-    at = high + 1;
+    std::memcpy(next, text.data() + at, high - at);
+    next += high - at;
+    for (at = high; at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80; ++at) {
+      auto byte = static_cast<unsigned char>(text[at]);
+      std::memcpy(next, utf8_[byte].data(), utf8_[byte].size());
+      next += utf8Length_[byte];
+    }
   }
+  return static_cast<size_t>(next - out);
+}
+
+void CodePage::appendUtf8(std::string_view text, std::string& out) const {
+  size_t start = out.size();
+  out.resize(start + text.size() * kMaxUtf8Length);
+  out.resize(start + writeUtf8(text, out.data() + start));
 }
 
 std::string CodePage::toUtf8(std::string_view text) const {
@@ -256,50 +272,59 @@ size_t DecodingSource::read(char* buffer, size_t n) {
     out += high - begin_;
     begin_ = high;
     if (failing && out > 0 && buffer[out - 1] == '\n') break;
-    if (begin_ == end_ || out == n) continue;
-    Sequence seq = readSequence(raw + begin_, raw + end_, textDone_);
-    if (seq.length == 0) {  // cut off: the rest comes with the next read
+    // The characters beyond ASCII that follow.
+    bool cutOff = false;
+    size_t at = begin_;  // kept apart from the members, which writes to buffer could alias
+    const size_t stop = end_;
+    for (; at < stop && out < n && raw[at] >= 0x80; ++out) {
+      Sequence seq = readSequence(raw + at, raw + stop, textDone_);
+      if (seq.length == 0) {  // cut off: the rest comes with the next read
+        cutOff = true;
+        break;
+      }
+      int byte = seq.valid ? page_.byteOf(seq.code) : -1;
+      if (byte < 0) {
+        if (!failing) {
+          // The complete lines before it go first, so that the failing line
+          // comes alone.
+          if (const void* lineEnd = memrchr(raw_.get() + start, '\n', at - start)) {
+            begin_ = static_cast<size_t>(static_cast<const char*>(lineEnd) - raw_.get()) + 1;
+            // What this read converted holds the same line ends as what it read.
+            auto converted = static_cast<const char*>(memrchr(buffer, '\n', out));
+            return static_cast<size_t>(converted - buffer) + 1;
+          }
+          failing = true;
+        }
+        Unreadable what;
+        if (seq.valid) {
+          what.code = seq.code;
+        } else {
+          what.length = seq.length;
+          std::memcpy(what.bytes.data(), raw + at, seq.length);
+        }
+        page_.unreadable.push_back(what);
+        byte = '?';
+      }
+      buffer[out] = static_cast<char>(byte);
+      at += seq.length;
+    }
+    begin_ = at;
+    if (cutOff) {
       if (out > 0 || !refill()) break;
       start = begin_;
-      continue;
     }
-    int byte = seq.valid ? page_.byteOf(seq.code) : -1;
-    if (byte < 0) {
-      if (!failing) {
-        // The complete lines before it go first, so that the failing line
-        // comes alone.
-        if (const void* lineEnd = memrchr(raw_.get() + start, '\n', begin_ - start)) {
-          begin_ = static_cast<size_t>(static_cast<const char*>(lineEnd) - raw_.get()) + 1;
-          // What this read converted holds the same line ends as what it read.
-          out = static_cast<size_t>(static_cast<const char*>(memrchr(buffer, '\n', out)) - buffer) +
-                1;
-          break;
-        }
-        failing = true;
-      }
-      Unreadable what;
-      if (seq.valid) {
-        what.code = seq.code;
-      } else {
-        what.length = seq.length;
-        std::memcpy(what.bytes.data(), raw + begin_, seq.length);
-      }
-      page_.unreadable.push_back(what);
-      byte = '?';
-    }
-    buffer[out++] = static_cast<char>(byte);
-    begin_ += seq.length;
   }
   return out;
 }
 
 bool EncodingSink::write(const char* data, size_t n) {
   std::string_view text(data, n);
-  size_t high = scan::findHighByte(text, 0, n);
-  if (high == n) return inner_->write(data, n);
-  converted_.assign(data, high);
-  page_.appendUtf8(text.substr(high), converted_);
-  return inner_->write(converted_.data(), converted_.size());
+  if (scan::findHighByte(text, 0, n) == n) return inner_->write(data, n);
+  if (room_ < n * CodePage::kMaxUtf8Length) {
+    room_ = n * CodePage::kMaxUtf8Length;
+    converted_.reset(new char[room_]);
+  }
+  return inner_->write(converted_.get(), page_.writeUtf8(text, converted_.get()));
 }
 
 namespace {

@@ -41,6 +41,11 @@ class CodePage {
   const std::string& name() const { return name_; }
   // The byte of code point c in the code page, or -1.
   int byteOf(char32_t c) const;
+  // The most bytes that the UTF-8 form of one byte of a code page takes.
+  static constexpr size_t kMaxUtf8Length = 4;
+  // Writes the UTF-8 form of code-page text to out, which has room for
+  // kMaxUtf8Length bytes for each of its bytes; returns its length.
+  size_t writeUtf8(std::string_view text, char* out) const;
   // Appends the UTF-8 form of code-page text to out.
   void appendUtf8(std::string_view text, std::string& out) const;
   std::string toUtf8(std::string_view text) const;
@@ -56,6 +61,7 @@ class CodePage {
   std::string name_;
   std::array<std::array<char, 4>, 256> utf8_{};  // the UTF-8 form of each byte
   std::array<unsigned char, 256> utf8Length_{};
+  std::array<int16_t, 0x800> twoByteCharacters_{};  // code point to byte or -1, below U+0800
   std::vector<std::pair<char32_t, unsigned char>> bytes_;  // code point to byte, >= 0x80, sorted
 };
 
@@ -92,7 +98,8 @@ class EncodingSink : public ByteSink {
  private:
   const CodePage& page_;
   std::unique_ptr<ByteSink> inner_;
-  std::string converted_;
+  std::unique_ptr<char[]> converted_;
+  size_t room_ = 0;
 };
 
 // A reader of UTF-8 bytes as code-page text: read as DOS text, then converted.

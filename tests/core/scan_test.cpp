@@ -51,6 +51,21 @@ TEST(Scan, AgreesWithAPlainLoop) {
   }
 }
 
+// Long ASCII runs, where the scan takes 64 bytes a step: one high byte at
+// every place, found from every start.
+TEST(Scan, FindsTheHighByteEndingALongAsciiRun) {
+  for (size_t length : {size_t{63}, size_t{64}, size_t{65}, size_t{200}}) {
+    for (size_t high = 0; high <= length; ++high) {
+      std::string text(length, 'a');
+      if (high < length) text[high] = '\xC3';
+      for (size_t from = 0; from <= length; from += 5) {
+        size_t expected = high >= from ? high : length;
+        ASSERT_EQ(findHighByte(text, from, length), expected) << length << " " << high;
+      }
+    }
+  }
+}
+
 TEST(Scan, EmptySetAndEmptyRangeFindNothing) {
   EXPECT_EQ(findAnyOf("abc", 0, 3, ByteSet{}), 3u);
   EXPECT_EQ(findAnyOf("abc", 2, 2, ByteSet{'c'}), 2u);
