@@ -61,7 +61,7 @@ class CodePage {
   std::string name_;
   std::array<std::array<char, 4>, 256> utf8_{};  // the UTF-8 form of each byte
   std::array<unsigned char, 256> utf8Length_{};
-  std::array<int16_t, 0x800> twoByteCharacters_{};  // code point to byte or -1, below U+0800
+  std::array<int16_t, 0x800> twoByteCharacters_{};         // code point to byte or -1, below U+0800
   std::vector<std::pair<char32_t, unsigned char>> bytes_;  // code point to byte, >= 0x80, sorted
 };
 

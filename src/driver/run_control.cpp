@@ -35,10 +35,10 @@ void readConsoleLine(Session& s, std::string& destination) {
   }
 }
 
-// Loads the code page that --codepage names and converts the names given to
-// it; false, with the usage message in line, when that cannot be done.
-bool loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
-  if (line.options.codepage.empty()) return true;
+// Loads the code page that --codepage names and converts the names given
+// into it; when that cannot be done, line asks for the usage message.
+void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
+  if (line.options.codepage.empty()) return;
   std::string error;
   page = CodePage::load(line.options.codepage, error);
   for (std::string* name : {&line.inputName, &line.outputName}) {
@@ -52,10 +52,9 @@ bool loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
     }
     *name = converted;
   }
-  if (page) return true;
+  if (page) return;
   line.action = CommandLine::Action::Usage;
   line.usageMessage = error;
-  return false;
 }
 
 // mode 2 asks for both names, mode 1 for the output name only, mode 0 for none.
@@ -155,6 +154,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       status = 1;
     } catch (const std::bad_alloc&) {
       s.reset();  // gives back what the run held, so the report can be made
+      if (inCodePage) inCodePage->console().flush();
       os.writeError(std::string("Fatal Error:-\n").append(msg::kOutOfMemory));
       status = 1;
     }
