@@ -15,21 +15,12 @@ namespace vantorell {
 
 namespace {
 
-constexpr size_t kChunk = 1 << 16;
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 // A line's report names at most this many of what it could not read.
 constexpr size_t kNamedUnreadable = 10;
 
-// One UTF-8 sequence at the start of [p, end): its length and code point, or
-// with valid false the length of its longest start that could begin a valid
-// sequence (at least 1), which reads as one '?'. Length 0: the sequence is
-// cut off at end, and more bytes may follow (final is false).
-struct Sequence {
-  size_t length = 0;
-  char32_t code = 0;
-  bool valid = false;
-};
-
+// The UTF-8 sequence at the start of [p, end); cut off (length 0) only when
+// more bytes may follow end (final is false).
 [[gnu::always_inline]] inline Sequence readSequence(const unsigned char* p,
                                                     const unsigned char* end, bool final) {
   const unsigned char lead = p[0];
@@ -235,83 +226,105 @@ bool CodePage::fromUtf8(std::string_view text, std::string& out) const {
   return whole;
 }
 
-DecodingSource::DecodingSource(CodePage& page, std::unique_ptr<ByteSource> text)
-    : page_(page), text_(std::move(text)), raw_(new char[kChunk]) {}
+DecodingSource::DecodingSource(CodePage& page, std::unique_ptr<TextReader> text)
+    : page_(page), owned_(std::move(text)), text_(*owned_) {}
 
-bool DecodingSource::refill() {
-  // The start of a sequence cut off at the end of the last read stays.
-  std::memmove(raw_.get(), raw_.get() + begin_, end_ - begin_);
-  end_ -= begin_;
-  begin_ = 0;
-  if (!textDone_) {
-    size_t n = text_->read(raw_.get() + end_, kChunk - end_);
-    if (n == 0) textDone_ = true;
-    end_ += n;
+DecodingSource::DecodingSource(CodePage& page, TextReader& text, TextWriter& console)
+    : page_(page), text_(text), console_(&console) {}
+
+std::string_view DecodingSource::more() {
+  std::string_view view = text_.buffered();
+  if (!view.empty()) return view;
+  if (console_ != nullptr) console_->flush();
+  return text_.peek();
+}
+
+void DecodingSource::noteUnreadable(const Sequence& seq, const unsigned char* bytes) {
+  Unreadable what;
+  if (seq.valid) {
+    what.code = seq.code;
+  } else {
+    what.length = seq.length;
+    std::memcpy(what.bytes.data(), bytes, seq.length);
   }
-  return end_ > 0;
+  page_.unreadable.push_back(what);
 }
 
 size_t DecodingSource::read(char* buffer, size_t n) {
   size_t out = 0;
-  size_t start = begin_;  // where this read began in raw_
-  bool failing = false;   // the line being handed on holds something read as '?'
-  auto raw = reinterpret_cast<const unsigned char*>(raw_.get());
+  bool failing = false;  // the line being handed on holds something read as '?'
   while (out < n) {
-    if (begin_ == end_) {
-      if (out > 0 || !refill()) break;
-      start = begin_;
-      continue;
-    }
-    std::string_view text(raw_.get(), end_);
-    size_t high = scan::findHighByte(text, begin_, std::min(end_, begin_ + (n - out)));
-    if (failing) {  // the failing line ends the read
-      size_t lineEnd = scan::findByte(text, begin_, high, '\n');
-      if (lineEnd < high) high = lineEnd + 1;
-    }
-    std::memcpy(buffer + out, raw_.get() + begin_, high - begin_);
-    out += high - begin_;
-    begin_ = high;
-    if (failing && out > 0 && buffer[out - 1] == '\n') break;
-    // The characters beyond ASCII that follow.
-    bool cutOff = false;
-    size_t at = begin_;  // kept apart from the members, which writes to buffer could alias
-    const size_t stop = end_;
-    for (; at < stop && out < n && raw[at] >= 0x80; ++out) {
-      Sequence seq = readSequence(raw + at, raw + stop, textDone_);
-      if (seq.length == 0) {  // cut off: the rest comes with the next read
-        cutOff = true;
-        break;
+    // A sequence cut off at the end of the last buffer is finished first.
+    while (carriedLength_ > 0) {
+      std::string_view view = more();
+      unsigned char joined[8];
+      std::memcpy(joined, carried_.data(), carriedLength_);
+      size_t taken = std::min(view.size(), carried_.size() - carriedLength_);
+      std::memcpy(joined + carriedLength_, view.data(), taken);
+      Sequence seq = readSequence(joined, joined + carriedLength_ + taken, view.empty());
+      if (seq.length == 0) {  // still cut off
+        std::memcpy(carried_.data() + carriedLength_, view.data(), taken);
+        carriedLength_ += taken;
+        text_.consume(taken);
+        continue;
       }
-      int byte = seq.valid ? page_.byteOf(seq.code) : -1;
+      // The carried bytes begin a sequence, so it takes all of them.
+      text_.consume(seq.length - carriedLength_);
+      carriedLength_ = 0;
+      int byte = byteOf(seq);
       if (byte < 0) {
-        if (!failing) {
+        noteUnreadable(seq, joined);
+        failing = true;  // nothing comes before it in this read
+      }
+      buffer[out++] = static_cast<char>(byte < 0 ? '?' : byte);
+    }
+    if (out == n) break;
+    std::string_view view = out > 0 ? text_.buffered() : more();
+    if (view.empty()) break;
+    auto bytes = reinterpret_cast<const unsigned char*>(view.data());
+    const size_t size = view.size();
+    size_t at = 0;
+    bool cutOff = false;
+    bool lineDone = false;
+    while (out < n && at < size && !cutOff && !lineDone) {
+      size_t high = scan::findHighByte(view, at, std::min(size, at + (n - out)));
+      if (failing) {  // the failing line ends the read
+        size_t lineEnd = scan::findByte(view, at, high, '\n');
+        lineDone = lineEnd < high;
+        if (lineDone) high = lineEnd + 1;
+      }
+      std::memcpy(buffer + out, view.data() + at, high - at);
+      out += high - at;
+      at = high;
+      for (; !lineDone && at < size && out < n && bytes[at] >= 0x80; ++out) {
+        Sequence seq = readSequence(bytes + at, bytes + size, false);
+        if (seq.length == 0) {
+          cutOff = true;
+          break;
+        }
+        int byte = byteOf(seq);
+        if (byte < 0 && !failing) {
           // The complete lines before it go first, so that the failing line
           // comes alone.
-          if (const void* lineEnd = memrchr(raw_.get() + start, '\n', at - start)) {
-            begin_ = static_cast<size_t>(static_cast<const char*>(lineEnd) - raw_.get()) + 1;
+          if (const void* lineEnd = memrchr(view.data(), '\n', at)) {
+            text_.consume(static_cast<size_t>(static_cast<const char*>(lineEnd) - view.data()) + 1);
             // What this read converted holds the same line ends as what it read.
             auto converted = static_cast<const char*>(memrchr(buffer, '\n', out));
             return static_cast<size_t>(converted - buffer) + 1;
           }
           failing = true;
         }
-        Unreadable what;
-        if (seq.valid) {
-          what.code = seq.code;
-        } else {
-          what.length = seq.length;
-          std::memcpy(what.bytes.data(), raw + at, seq.length);
-        }
-        page_.unreadable.push_back(what);
-        byte = '?';
+        if (byte < 0) noteUnreadable(seq, bytes + at);
+        buffer[out] = static_cast<char>(byte < 0 ? '?' : byte);
+        at += seq.length;
       }
-      buffer[out] = static_cast<char>(byte);
-      at += seq.length;
     }
-    begin_ = at;
-    if (cutOff) {
-      if (out > 0 || !refill()) break;
-      start = begin_;
+    text_.consume(at);
+    if (lineDone || out > 0) break;
+    if (cutOff) {  // nothing handed on yet: the cut-off sequence is carried
+      carriedLength_ = size - at;
+      std::memcpy(carried_.data(), bytes + at, carriedLength_);
+      text_.consume(carriedLength_);
     }
   }
   return out;
@@ -329,24 +342,6 @@ bool EncodingSink::write(const char* data, size_t n) {
 
 namespace {
 
-// Hands on the text of a reader; a console reader first shows what the
-// console has been given, so that a prompt is seen before its answer is read.
-class ReaderSource : public ByteSource {
- public:
-  explicit ReaderSource(std::unique_ptr<TextReader> owned)
-      : owned_(std::move(owned)), reader_(*owned_) {}
-  ReaderSource(TextReader& borrowed, TextWriter& console) : reader_(borrowed), console_(&console) {}
-  size_t read(char* buffer, size_t n) override {
-    if (console_ != nullptr) console_->flush();
-    return reader_.read(buffer, n);
-  }
-
- private:
-  std::unique_ptr<TextReader> owned_;
-  TextReader& reader_;
-  TextWriter* console_ = nullptr;
-};
-
 // Writes into a text writer, at once.
 class WriterSink : public ByteSink {
  public:
@@ -363,7 +358,7 @@ class WriterSink : public ByteSink {
 }  // namespace
 
 std::unique_ptr<TextReader> openDecodingReader(CodePage& page, std::unique_ptr<ByteSource> bytes) {
-  auto dosText = std::make_unique<ReaderSource>(std::make_unique<TextReader>(std::move(bytes)));
+  auto dosText = std::make_unique<TextReader>(std::move(bytes));
   return std::make_unique<TextReader>(std::make_unique<DecodingSource>(page, std::move(dosText)),
                                       TextReader::LineEnds::AsRead);
 }
@@ -372,8 +367,7 @@ CodePagePlatform::CodePagePlatform(Platform& os, CodePage& page)
     : os_(os),
       page_(page),
       console_(std::make_unique<EncodingSink>(page, std::make_unique<WriterSink>(os.console()))),
-      consoleInput_(std::make_unique<DecodingSource>(
-                        page, std::make_unique<ReaderSource>(os.consoleInput(), console_)),
+      consoleInput_(std::make_unique<DecodingSource>(page, os.consoleInput(), console_),
                     TextReader::LineEnds::AsRead) {}
 
 void CodePagePlatform::writeError(std::string_view text) {

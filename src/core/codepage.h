@@ -20,6 +20,15 @@ namespace vantorell {
 
 struct Session;
 
+// One UTF-8 sequence: its length and code point, or with valid false the
+// length of its longest start that could begin a valid sequence (at least
+// 1), which reads as one '?'. Length 0: cut off before its end.
+struct Sequence {
+  size_t length = 0;
+  char32_t code = 0;
+  bool valid = false;
+};
+
 // What a conversion to the code page could not read: a character the code
 // page lacks, or bytes that are not UTF-8. Both read as '?'.
 struct Unreadable {
@@ -65,24 +74,29 @@ class CodePage {
   std::vector<std::pair<char32_t, unsigned char>> bytes_;  // code point to byte, >= 0x80, sorted
 };
 
-// Reads UTF-8 text that another reader has already read as DOS text and
-// hands it on in the code page. A line holding anything that reads as '?'
-// is handed on by a read of its own, so that what the code page logs belongs
-// to the line just read.
+// Reads UTF-8 text from a reader of DOS text and hands it on in the code
+// page. A line holding anything that reads as '?' is handed on by a read of
+// its own, so that what the code page logs belongs to the line just read.
 class DecodingSource : public ByteSource {
  public:
-  DecodingSource(CodePage& page, std::unique_ptr<ByteSource> text);
+  DecodingSource(CodePage& page, std::unique_ptr<TextReader> text);
+  // Reads from a reader it does not own, flushing console before each fill
+  // of it, so that a prompt is seen before its answer is read.
+  DecodingSource(CodePage& page, TextReader& text, TextWriter& console);
   size_t read(char* buffer, size_t n) override;
 
  private:
-  bool refill();  // false when nothing is left
+  std::string_view more();  // the text's buffered bytes, filled first when there are none
+  // The byte of the character seq reads, or -1.
+  int byteOf(const Sequence& seq) const { return seq.valid ? page_.byteOf(seq.code) : -1; }
+  void noteUnreadable(const Sequence& seq, const unsigned char* bytes);
 
   CodePage& page_;
-  std::unique_ptr<ByteSource> text_;
-  std::unique_ptr<char[]> raw_;
-  size_t begin_ = 0;
-  size_t end_ = 0;
-  bool textDone_ = false;
+  std::unique_ptr<TextReader> owned_;
+  TextReader& text_;
+  TextWriter* console_ = nullptr;
+  std::array<unsigned char, 4> carried_{};  // a sequence cut off at the end of the text's buffer
+  size_t carriedLength_ = 0;
 };
 
 // Writes code-page text to the sink below as UTF-8.

@@ -87,15 +87,12 @@ bool TextReader::readLineSlowly(std::string& dest, size_t maxChars) {
   }
 }
 
-size_t TextReader::read(char* dest, size_t n) {
+std::string_view TextReader::peek() {
   if (begin_ == end_ && !fill()) {
     atEnd_ = true;
-    return 0;
+    return {};
   }
-  size_t count = std::min(n, end_ - begin_);
-  std::memcpy(dest, buffer_.get() + begin_, count);
-  begin_ += count;
-  return count;
+  return buffered();
 }
 
 TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)

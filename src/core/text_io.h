@@ -59,8 +59,9 @@ class TextReader {
   // take many lines at once; consume() marks a prefix of it as read.
   std::string_view buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
   void consume(size_t n) { begin_ += n; }
-  // Takes up to n bytes of the decoded text, whatever lines they hold; 0 at the end.
-  size_t read(char* dest, size_t n);
+  // The buffered text, read from the source first when none is buffered;
+  // empty at the end.
+  std::string_view peek();
 
   // The end-of-file condition: true once a read has met the end of the text.
   bool atEnd() const { return atEnd_; }

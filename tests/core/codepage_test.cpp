@@ -46,7 +46,8 @@ struct Read {
 
 std::vector<Read> decodeReads(CodePage& page, const std::string& utf8, size_t step,
                               size_t bufferSize = 4096) {
-  DecodingSource source(page, std::make_unique<PieceSource>(utf8, step));
+  DecodingSource source(page,
+                        std::make_unique<TextReader>(std::make_unique<PieceSource>(utf8, step)));
   std::vector<Read> reads;
   std::string buffer(bufferSize, '\0');
   while (size_t n = source.read(buffer.data(), buffer.size())) {
@@ -145,7 +146,8 @@ TEST(DecodingSource, ConvertsTextInAnyPieces) {
   ASSERT_NE(page, nullptr);
   for (const Case& c : cases) {
     for (size_t step : {size_t{1}, size_t{2}, size_t{3}, size_t{1000}}) {
-      DecodingSource source(*page, std::make_unique<PieceSource>(c.utf8, step));
+      DecodingSource source(
+          *page, std::make_unique<TextReader>(std::make_unique<PieceSource>(c.utf8, step)));
       std::string text;
       char buffer[4096];
       while (size_t n = source.read(buffer, sizeof buffer)) text.append(buffer, n);
