@@ -257,13 +257,13 @@ size_t DecodingSource::read(char* buffer, size_t n) {
     // A sequence cut off at the end of the last buffer is finished first.
     while (carriedLength_ > 0) {
       std::string_view view = more();
-      std::array<unsigned char, 4> joined = carried_;
+      unsigned char joined[8] = {};
+      std::memcpy(joined, carried_.data(), carried_.size());
       size_t taken = std::min(view.size(), carried_.size() - carriedLength_);
-      std::copy_n(view.begin(), taken, joined.begin() + carriedLength_);
-      Sequence seq =
-          readSequence(joined.data(), joined.data() + carriedLength_ + taken, view.empty());
+      if (taken > 0) std::memcpy(joined + carriedLength_, view.data(), taken);
+      Sequence seq = readSequence(joined, joined + carriedLength_ + taken, view.empty());
       if (seq.length == 0) {  // still cut off
-        carried_ = joined;
+        std::memcpy(carried_.data(), joined, carried_.size());
         carriedLength_ += taken;
         text_.consume(taken);
         continue;
@@ -273,7 +273,7 @@ size_t DecodingSource::read(char* buffer, size_t n) {
       carriedLength_ = 0;
       int byte = byteOf(seq);
       if (byte < 0) {
-        noteUnreadable(seq, joined.data());
+        noteUnreadable(seq, joined);
         failing = true;  // nothing comes before it in this read
       }
       buffer[out++] = static_cast<char>(byte < 0 ? '?' : byte);
