@@ -21,8 +21,8 @@ constexpr size_t kNamedUnreadable = 10;
 
 // The UTF-8 sequence at the start of [p, end); cut off (length 0) only when
 // more bytes may follow end (final is false).
-[[gnu::always_inline]] inline Sequence readSequence(const unsigned char* p,
-                                                    const unsigned char* end, bool final) {
+[[gnu::always_inline]] inline Utf8Sequence readSequence(const unsigned char* p,
+                                                        const unsigned char* end, bool final) {
   const unsigned char lead = p[0];
   if (lead < 0x80) return {1, lead, true};
   size_t continuations = 0;
@@ -45,7 +45,7 @@ constexpr size_t kNamedUnreadable = 10;
     return {1, 0, false};
   }
   for (size_t i = 1; i <= continuations; ++i) {
-    if (p + i == end) return final ? Sequence{i, 0, false} : Sequence{};
+    if (p + i == end) return final ? Utf8Sequence{i, 0, false} : Utf8Sequence{};
     if (p[i] < low || p[i] > high) return {i, 0, false};
     code = (code << 6) | (p[i] & 0x3F);
     low = 0x80;
@@ -60,7 +60,7 @@ std::vector<char32_t> codePoints(std::string_view text) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   auto end = p + text.size();
   while (p < end) {
-    Sequence seq = readSequence(p, end, true);
+    Utf8Sequence seq = readSequence(p, end, true);
     codes.push_back(seq.valid ? seq.code : kReplacementCharacter);
     p += seq.length;
   }
@@ -217,7 +217,7 @@ bool CodePage::fromUtf8(std::string_view text, std::string& out) const {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   auto end = p + text.size();
   while (p < end) {
-    Sequence seq = readSequence(p, end, true);
+    Utf8Sequence seq = readSequence(p, end, true);
     int byte = seq.valid ? byteOf(seq.code) : -1;
     whole = whole && byte >= 0;
     out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
@@ -239,7 +239,7 @@ std::string_view DecodingSource::more() {
   return text_.peek();
 }
 
-void DecodingSource::noteUnreadable(const Sequence& seq, const unsigned char* bytes) {
+void DecodingSource::noteUnreadable(const Utf8Sequence& seq, const unsigned char* bytes) {
   Unreadable what;
   if (seq.valid) {
     what.code = seq.code;
@@ -261,7 +261,7 @@ size_t DecodingSource::read(char* buffer, size_t n) {
       std::memcpy(joined, carried_.data(), carried_.size());
       size_t taken = std::min(view.size(), carried_.size() - carriedLength_);
       if (taken > 0) std::memcpy(joined + carriedLength_, view.data(), taken);
-      Sequence seq = readSequence(joined, joined + carriedLength_ + taken, view.empty());
+      Utf8Sequence seq = readSequence(joined, joined + carriedLength_ + taken, view.empty());
       if (seq.length == 0) {  // still cut off
         std::memcpy(carried_.data(), joined, carried_.size());
         carriedLength_ += taken;
@@ -297,7 +297,7 @@ size_t DecodingSource::read(char* buffer, size_t n) {
       out += high - at;
       at = high;
       for (; !lineDone && at < size && out < n && bytes[at] >= 0x80; ++out) {
-        Sequence seq = readSequence(bytes + at, bytes + size, false);
+        Utf8Sequence seq = readSequence(bytes + at, bytes + size, false);
         if (seq.length == 0) {
           cutOff = true;
           break;

@@ -23,7 +23,7 @@ struct Session;
 // One UTF-8 sequence: its length and code point, or with valid false the
 // length of its longest start that could begin a valid sequence (at least
 // 1), which reads as one '?'. Length 0: cut off before its end.
-struct Sequence {
+struct Utf8Sequence {
   size_t length = 0;
   char32_t code = 0;
   bool valid = false;
@@ -88,8 +88,8 @@ class DecodingSource : public ByteSource {
  private:
   std::string_view more();  // the text's buffered bytes, filled first when there are none
   // The byte of the character seq reads, or -1.
-  int byteOf(const Sequence& seq) const { return seq.valid ? page_.byteOf(seq.code) : -1; }
-  void noteUnreadable(const Sequence& seq, const unsigned char* bytes);
+  int byteOf(const Utf8Sequence& seq) const { return seq.valid ? page_.byteOf(seq.code) : -1; }
+  void noteUnreadable(const Utf8Sequence& seq, const unsigned char* bytes);
 
   CodePage& page_;
   std::unique_ptr<TextReader> owned_;
