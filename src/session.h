@@ -12,6 +12,7 @@
 
 #include "builtins/numeric.h"
 #include "builtins/stacks.h"
+#include "core/codepage.h"
 #include "core/csv.h"
 #include "core/files.h"
 #include "core/limits.h"
@@ -39,6 +40,8 @@ struct FileNames {
 struct ProgramState {
   Limits limits;
   Options options;
+  // --codepage: its tables, owned by the run control; null: bytes are bytes.
+  CodePage* codePage = nullptr;
   FileNames names;
   bool moreInput = false;
   bool retryAllowed = true;

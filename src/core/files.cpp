@@ -111,6 +111,17 @@ void syncKeptFiles(Session& s) {
   if (kept.workFile && !kept.workFile.sync()) reportFatal(s, msg::kCannotWriteWorkFile);
 }
 
+// Under --codepage files hold UTF-8, but for the work file, which holds the
+// code page's bytes as it would under DOS.
+bool holdsUtf8(Session& s, std::string_view mapped) {
+  return s.program.codePage != nullptr && mapped != s.program.names.workFileName;
+}
+
+InputFile openReader(Session& s, std::string_view mapped, std::unique_ptr<ByteSource> source) {
+  if (!holdsUtf8(s, mapped)) return InputFile(std::make_unique<TextReader>(std::move(source)));
+  return InputFile(openDecodingReader(*s.program.codePage, std::move(source)), &s);
+}
+
 }  // namespace
 
 bool OutputFile::close() {
@@ -143,7 +154,7 @@ std::string mapDeviceName(std::string_view name) {
 InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
   std::string mapped = mapDeviceName(name);
   Platform& os = s.platform;
-  if (mapped == "CON") return InputFile(os.consoleInput());
+  if (mapped == "CON") return InputFile(os.consoleInput(), s.program.codePage ? &s : nullptr);
   std::unique_ptr<ByteSource> source;
   if (mapped == "AUX") {
     source = os.openSerialForReading();
@@ -154,11 +165,15 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size
   if (!source) return {};
   if (copy != nullptr)
     source = std::make_unique<CopyingSource>(std::move(source), *copy, copyLimit);
-  return InputFile(std::make_unique<TextReader>(std::move(source)));
+  return openReader(s, mapped, std::move(source));
 }
 
 InputFile openTextInput(std::string_view text) {
   return InputFile(std::make_unique<TextReader>(std::make_unique<ViewSource>(text)));
+}
+
+InputFile openTemplateCopy(Session& s, std::string_view text) {
+  return openReader(s, "", std::make_unique<ViewSource>(text));
 }
 
 OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, FileCopy* copy,
@@ -182,6 +197,8 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
     }
   }
   if (!sink) return {};
+  if (holdsUtf8(s, mapped))
+    sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
 }

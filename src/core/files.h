@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/codepage.h"
 #include "core/platform.h"
 
 namespace vantorell {
@@ -34,16 +35,23 @@ struct FileCopy {
   }
 };
 
-// An open input: owned, or borrowed from the console (never closed).
+// An open input: owned, or borrowed from the console (never closed). One
+// read through a code page reports to reportsTo what each line read held
+// that the code page could not.
 class InputFile {
  public:
   InputFile() = default;
-  explicit InputFile(std::unique_ptr<TextReader> owned)
-      : owned_(std::move(owned)), reader_(owned_.get()) {}
-  explicit InputFile(TextReader& borrowed) : reader_(&borrowed) {}
+  explicit InputFile(std::unique_ptr<TextReader> owned, Session* reportsTo = nullptr)
+      : owned_(std::move(owned)), reader_(owned_.get()), reportsTo_(reportsTo) {}
+  explicit InputFile(TextReader& borrowed, Session* reportsTo = nullptr)
+      : reader_(&borrowed), reportsTo_(reportsTo) {}
 
   explicit operator bool() const { return reader_ != nullptr; }
-  bool readLine(std::string& dest, size_t maxChars) { return reader_->readLine(dest, maxChars); }
+  bool readLine(std::string& dest, size_t maxChars) {
+    bool read = reader_->readLine(dest, maxChars);
+    if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
+    return read;
+  }
   TextReader& reader() { return *reader_; }
   void close() {
     owned_.reset();
@@ -53,6 +61,7 @@ class InputFile {
  private:
   std::unique_ptr<TextReader> owned_;
   TextReader* reader_ = nullptr;
+  Session* reportsTo_ = nullptr;
 };
 
 // An open output: owned, or borrowed from the console (flushed, never closed).
@@ -109,6 +118,8 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);
 // Reads a text held in memory as if it were a file.
 InputFile openTextInput(std::string_view text);
+// Reads the kept copy of a template as the template file itself is read.
+InputFile openTemplateCopy(Session& s, std::string_view text);
 
 // Writes text to the pass's output, unless its line is deleted in pass 3; a
 // failed write ends the run with a Fatal report.

@@ -106,6 +106,26 @@ size_t findDoubled(std::string_view text, size_t from, char c) {
   return npos;
 }
 
+size_t findHighByte(std::string_view text, size_t from, size_t to) {
+  const char* data = text.data();
+  size_t at = from;
+#ifdef __SSE2__
+  // Long ASCII runs are the common case: 64 bytes a step, then the block of
+  // 16 that holds the high byte.
+  for (; at + 64 <= to; at += 64) {
+    __m128i any = _mm_or_si128(_mm_or_si128(load(data + at), load(data + at + 16)),
+                               _mm_or_si128(load(data + at + 32), load(data + at + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; at + 16 <= to; at += 16) {
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(load(data + at)));  // the high bits
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (at < to && static_cast<unsigned char>(data[at]) < 0x80) ++at;
+  return at;
+}
+
 size_t countByte(std::string_view text, char c) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), c));
 }

@@ -55,6 +55,10 @@ size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& s
 // For a doubled character this is where the forward scan of findText stops.
 size_t findDoubled(std::string_view text, size_t from, char c);
 
+// The first position in [from, to) whose byte is 0x80 or above, or to: where
+// a run of ASCII text ends.
+size_t findHighByte(std::string_view text, size_t from, size_t to);
+
 // How many times c occurs in text.
 size_t countByte(std::string_view text, char c);
 

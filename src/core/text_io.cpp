@@ -9,8 +9,8 @@ constexpr size_t kReadChunk = 1 << 16;
 constexpr char kCtrlZ = 0x1a;
 }  // namespace
 
-TextReader::TextReader(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), buffer_(new char[kReadChunk]) {}
+TextReader::TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds)
+    : source_(std::move(source)), buffer_(new char[kReadChunk]), lineEnds_(lineEnds) {}
 
 // Reads the next chunk and decodes it in place: the text ends at a Ctrl-Z,
 // and a CR directly before an LF is dropped. A CR that ends a chunk is held
@@ -33,6 +33,7 @@ bool TextReader::fill() {
     size_t n = source_->read(buffer_.get() + end_, kReadChunk - end_);
     if (n == 0) sourceDone_ = true;
     end_ += n;
+    if (lineEnds_ == LineEnds::AsRead) continue;
     char* data = buffer_.get();
     if (void* z = std::memchr(data, kCtrlZ, end_)) {
       end_ = static_cast<char*>(z) - data;
@@ -84,6 +85,14 @@ bool TextReader::readLineSlowly(std::string& dest, size_t maxChars) {
       return true;
     }
   }
+}
+
+std::string_view TextReader::peek() {
+  if (begin_ == end_ && !fill()) {
+    atEnd_ = true;
+    return {};
+  }
+  return buffered();
 }
 
 TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)

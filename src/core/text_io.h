@@ -37,7 +37,10 @@ class ByteSink {
 // the text.
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<ByteSource> source);
+  // How the source's bytes become text: as DOS text mode reads them, or as
+  // they are (for a source that hands on text another reader has decoded).
+  enum class LineEnds { Dos, AsRead };
+  explicit TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds = LineEnds::Dos);
 
   // Replaces dest with the next line: at most maxChars characters, stopping
   // after a line end. False, with dest untouched, when nothing is left.
@@ -56,6 +59,9 @@ class TextReader {
   // take many lines at once; consume() marks a prefix of it as read.
   std::string_view buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
   void consume(size_t n) { begin_ += n; }
+  // The buffered text, read from the source first when none is buffered;
+  // empty at the end.
+  std::string_view peek();
 
   // The end-of-file condition: true once a read has met the end of the text.
   bool atEnd() const { return atEnd_; }
@@ -71,6 +77,7 @@ class TextReader {
   bool heldCarriageReturn_ = false;  // a CR at the end of a chunk awaits its successor
   bool sourceDone_ = false;          // the source is exhausted or a Ctrl-Z was seen
   bool atEnd_ = false;
+  LineEnds lineEnds_;
 };
 
 // Buffered output; records the first failure so it can be reported.

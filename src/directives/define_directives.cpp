@@ -123,6 +123,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
     takeColumnAnswer(s, name, answer);
   } else {
     readAnswer(s, answer);
+    reportUnreadable(s);  // what the answer held that the code page lacks, with this line
   }
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined) expandMacros(s, answer);

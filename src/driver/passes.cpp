@@ -101,7 +101,7 @@ InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
     return openNamedInput(s, name);
   }
   TemplateCache& cache = kept.templateCache;
-  if (cache.copy.whole && !cache.writtenTo) return openTextInput(cache.copy.text);
+  if (cache.copy.whole && !cache.writtenTo) return openTemplateCopy(s, cache.copy.text);
   cache.identity = cache.writtenTo ? "" : s.platform.fileIdentity(mapDeviceName(name));
   if (cache.identity.empty()) return openNamedInput(s, name);
   return openNamedInput(s, name, &cache.copy, kKeptCopyLimit);

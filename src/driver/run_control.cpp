@@ -1,6 +1,7 @@
 #include "driver/run_control.h"
 
 #include <new>
+#include <optional>
 
 #include "core/messages.h"
 #include "driver/answers_file.h"
@@ -20,12 +21,41 @@ constexpr size_t kConsoleLineLimit = 79;
 // long option.
 constexpr int kUsageStatus = 2;
 
+// A typed name is read through the code page, if one is set, before it is
+// cut: the console line holds 79 of its characters.
 void readConsoleLine(Session& s, std::string& destination) {
   std::string typed;
   if (!s.platform.consoleInput().readLine(typed, std::string::npos)) typed.clear();
   if (!typed.empty() && typed.back() == '\n') typed.pop_back();
   if (typed.size() > kConsoleLineLimit) typed.resize(kConsoleLineLimit);
   destination = typed;
+  if (s.program.codePage != nullptr && !s.program.codePage->unreadable.empty()) {
+    ++s.program.reports.byCategory[static_cast<size_t>(ErrorCategory::Macro)];
+    s.platform.writeError("vantorell: the name typed: " + takeUnreadable(*s.program.codePage) +
+                          "\n");
+  }
+}
+
+// Loads the code page that --codepage names and converts the names given
+// into it; when that cannot be done, line asks for the usage message.
+void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
+  if (line.options.codepage.empty()) return;
+  std::string error;
+  page = CodePage::load(line.options.codepage, error);
+  for (std::string* name : {&line.inputName, &line.outputName}) {
+    std::string converted;
+    if (!page) break;
+    if (!page->fromUtf8(*name, converted)) {
+      error = "the name '" + *name + "' holds a character that code page " + line.options.codepage +
+              " lacks";
+      page.reset();
+      break;
+    }
+    *name = converted;
+  }
+  if (page) return;
+  line.action = CommandLine::Action::Usage;
+  line.usageMessage = error;
 }
 
 // mode 2 asks for both names, mode 1 for the output name only, mode 0 for none.
@@ -94,7 +124,9 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments) {
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments, const Limits& limits) {
-  const CommandLine line = parseCommandLine(os, arguments);
+  CommandLine line = parseCommandLine(os, arguments);
+  std::unique_ptr<CodePage> page;
+  if (line.action == CommandLine::Action::Run) loadCodePage(line, page);
   switch (line.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
@@ -114,7 +146,10 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
   }
   int status = 0;
   {
-    auto s = std::make_unique<Session>(os, limits);
+    std::optional<CodePagePlatform> inCodePage;
+    if (page) inCodePage.emplace(os, *page);
+    auto s = std::make_unique<Session>(inCodePage ? *inCodePage : os, limits);
+    s->program.codePage = page.get();
     try {
       runDocuments(*s, line);
       if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
@@ -122,6 +157,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       status = 1;
     } catch (const std::bad_alloc&) {
       s.reset();  // gives back what the run held, so the report can be made
+      if (inCodePage) inCodePage->console().flush();
       os.writeError(std::string("Fatal Error:-\n").append(msg::kOutOfMemory));
       status = 1;
     }

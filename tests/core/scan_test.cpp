@@ -14,7 +14,7 @@ namespace {
 // that hits are common, at every start and end position.
 TEST(Scan, AgreesWithAPlainLoop) {
   std::mt19937 random(7);
-  const std::string alphabet = "ab[[\t#\n]";
+  const std::string alphabet = "ab[[\t#\n]\x80\xff";
   for (int round = 0; round < 300; ++round) {
     std::string text(random() % 80, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -22,13 +22,15 @@ TEST(Scan, AgreesWithAPlainLoop) {
     ByteSet many{'a', 'b', '#', '\n', ']'};
     for (size_t from = 0; from <= text.size(); ++from) {
       for (size_t to = from; to <= text.size(); to += 7) {
-        size_t plainByte = from, plainFew = from, plainMany = from;
+        size_t plainByte = from, plainFew = from, plainMany = from, plainHigh = from;
+        while (plainHigh < to && static_cast<unsigned char>(text[plainHigh]) < 0x80) ++plainHigh;
         while (plainByte < to && text[plainByte] != '#') ++plainByte;
         while (plainFew < to && text[plainFew] != '[' && text[plainFew] != '\t') ++plainFew;
         while (plainMany < to && !many.contains(text[plainMany])) ++plainMany;
         ASSERT_EQ(findByte(text, from, to, '#'), plainByte);
         ASSERT_EQ(findAnyOf(text, from, to, few), plainFew);
         ASSERT_EQ(findAnyOf(text, from, to, many), plainMany);
+        ASSERT_EQ(findHighByte(text, from, to), plainHigh);
       }
       size_t doubled = npos;
       for (size_t i = from; i + 1 < text.size(); ++i) {
@@ -80,6 +82,21 @@ TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
     for (size_t limit : {64, 65, 127, 128, 200, 599}) {
       ASSERT_EQ(countPieces(text, '\n', limit), plainPieces(text, '\n', limit))
           << "round " << round << " limit " << limit << " size " << text.size();
+    }
+  }
+}
+
+// Long ASCII runs, where the scan takes 64 bytes a step: one high byte at
+// every place, found from every start.
+TEST(Scan, FindsTheHighByteEndingALongAsciiRun) {
+  for (size_t length : {size_t{63}, size_t{64}, size_t{65}, size_t{200}}) {
+    for (size_t high = 0; high <= length; ++high) {
+      std::string text(length, 'a');
+      if (high < length) text[high] = '\xC3';
+      for (size_t from = 0; from <= length; from += 5) {
+        size_t expected = high >= from ? high : length;
+        ASSERT_EQ(findHighByte(text, from, length), expected) << length << " " << high;
+      }
     }
   }
 }
