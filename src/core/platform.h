@@ -30,6 +30,10 @@ class Platform {
   // Ordinary files. Null when the file cannot be opened.
   virtual std::unique_ptr<ByteSource> openFileForReading(const std::string& name) = 0;
   virtual std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) = 0;
+  // The work file, emptied: never through a symbolic link, and held against
+  // other runs until it is finished (waiting, with a note on standard error,
+  // while another run holds it). Null when it cannot be opened.
+  virtual std::unique_ptr<ByteSink> openWorkFile(const std::string& name) = 0;
   // The printer: hands what is written to the print spooler.
   virtual std::unique_ptr<ByteSink> openPrinter() = 0;
   // The first serial port.
@@ -51,6 +55,13 @@ class Platform {
   // What tells an ordinary file apart from every other one whatever name
   // reaches it; empty for a name that reaches no ordinary file.
   virtual std::string fileIdentity(const std::string& name) = 0;
+  // The absolute name, free of symbolic links, "." and "..", of an existing
+  // file or folder; empty when name reaches none.
+  virtual std::string resolvedName(const std::string& name) = 0;
+
+  // Why the last open, write or close that failed did so, in the system's
+  // words ("No space left on device").
+  virtual std::string lastError() = 0;
 };
 
 // The real operating system.

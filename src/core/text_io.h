@@ -30,6 +30,12 @@ class ByteSink {
   virtual bool rewind() { return false; }
   // Hands on whatever the sink still holds back; false on an error.
   virtual bool sync() { return true; }
+  // Marks the present end of a regular file as the point that cutBack, or a
+  // signal that ends the program, cuts it back to; false when the sink cannot
+  // be cut back (a device, a pipe).
+  virtual bool markEnd() { return false; }
+  // Cuts the file back to its mark; whatever is written afterwards is dropped.
+  virtual void cutBack() {}
 };
 
 // Reads text the way DOS text mode does, since templates and answer files

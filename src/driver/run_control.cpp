@@ -84,6 +84,7 @@ void runDocument(Session& s) {
   passOne(s);
   passTwo(s);
   passThree(s);
+  markDocumentEnd(s);
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments) {
@@ -115,9 +116,12 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     try {
       runDocuments(*s, line);
       if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
-    } catch (const FatalExit&) {
+    } catch (const FatalExit& fatal) {
+      explainFatal(*s, fatal.message);
+      cutBackDocument(*s);
       status = 1;
     } catch (const std::bad_alloc&) {
+      cutBackDocument(*s);
       s.reset();  // gives back what the run held, so the report can be made
       os.writeError(std::string("Fatal Error:-\n").append(msg::kOutOfMemory));
       status = 1;

@@ -13,6 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kNotFound = "Macro Error:-\n#include file not found\non line:-\n";
+const std::string kTooDeep = "Macro Error:-\n#include nested too deeply\non line:-\n";
 const std::string kTooMany =
     "Macro Error:-\nToo many #include and #repeat directives, the rest ignored\non line:-\n";
 
@@ -41,7 +42,7 @@ TEST(SelfInclusion, EndsAtTheNestingBound) {
     for (int i = 0; i < kMaxDirectiveNesting; ++i) expected += "x\n";
     EXPECT_EQ(run.output(), expected + "end\n");
     // The innermost file that may still include is other.txt in the second case.
-    EXPECT_EQ(run.errors(), kNotFound + "#include self.txt\n");
+    EXPECT_EQ(run.errors(), kTooDeep + "#include self.txt\n");
   }
 }
 
