@@ -75,7 +75,7 @@ std::string MemoryPlatform::consoleText() const {
 }
 
 std::unique_ptr<ByteSource> MemoryPlatform::openFileForReading(const std::string& name) {
-  auto found = files.find(name);
+  auto found = files.find(name.starts_with('/') ? name.substr(1) : name);  // as resolvedName gives
   if (found == files.end()) {
     lastError_ = "No such file or directory";
     return nullptr;

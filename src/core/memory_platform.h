@@ -49,8 +49,9 @@ class MemoryPlatform : public Platform {
   std::string fileIdentity(const std::string& name) override {
     return files.count(name) != 0 ? name : "";
   }
-  // Names are resolved as they read: "/" before the name with its "." and
-  // ".." parts worked out; a folder exists when a file's name starts with it.
+  // Names are resolved as they read: "/" (the folder of all the files, as
+  // which a name read may also begin) before the name with its "." and ".."
+  // parts worked out; a folder exists when a file's name starts with it.
   std::string resolvedName(const std::string& name) override;
   std::string lastError() override { return lastError_; }
 

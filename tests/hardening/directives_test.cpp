@@ -226,5 +226,37 @@ TEST(Devices, IncludeReadsOnlyThePlatformsDevices) {
   EXPECT_EQ(run.errors(), kNotFound + "#include PRN:\n");  // the printer cannot be read
 }
 
+// Under --safe a template in a folder includes the files of that folder only;
+// names are still taken from the current folder, as without --safe.
+TEST(Safe, IncludesOnlyTheTemplatesFolder) {
+  const std::string refused =
+      "Macro Error:-\n#include refused by --safe: only files in the template's folder and CON: "
+      "may be included\non line:-\n";
+  struct Case {
+    std::string include;
+    std::string output;  // of the safe run; empty: the include is refused
+  };
+  const Case cases[] = {
+      {"letters/part.txt", "part\n"},      {"letters/deeper/more.txt", "more\n"},
+      {"./letters/part.txt", "part\n"},    {"other/secret.txt", ""},
+      {"letters/../other/secret.txt", ""}, {"letters/../letters/part.txt", ""},
+      {"/letters/part.txt", ""},           {"AUX:", ""},
+  };
+  for (const Case& c : cases) {
+    MemoryRunSetup setup;
+    setup.files = {{"letters/t.txt", "#include " + c.include + "\nend\n"},
+                   {"letters/part.txt", "part\n"},
+                   {"letters/deeper/more.txt", "more\n"},
+                   {"other/secret.txt", "secret\n"}};
+    setup.serialIn = "from the port\n";
+    setup.options = {"--safe", "letters/t.txt"};
+    MemoryRun run = runInMemory(setup);
+    EXPECT_EQ(run.status, 0) << c.include;
+    EXPECT_EQ(run.output(), c.output + "end\n") << c.include;
+    EXPECT_EQ(run.errors(), c.output.empty() ? refused + "#include " + c.include + "\n" : "")
+        << c.include;
+  }
+}
+
 }  // namespace
 }  // namespace vantorell::hardening
