@@ -57,7 +57,7 @@ class RecordingSink : public ByteSink {
     return ok;
   }
   bool finish() override { return inner_->finish(); }
-  bool markEnd() override { return inner_->markEnd(); }
+  bool markEnd(size_t held) override { return inner_->markEnd(held); }
   void cutBack() override { inner_->cutBack(); }
 
  private:

@@ -115,6 +115,8 @@ void syncKeptFiles(Session& s) {
 
 bool OutputFile::close() {
   if (writer_ == nullptr) return true;
+  // A document whose last writes fail loses the one they belonged to.
+  if (cuttable_ != nullptr && !writer_->flush()) cuttable_->cutBack();
   bool ok = owned_ ? owned_->close() : writer_->flush();
   owned_.reset();
   writer_ = nullptr;
@@ -122,11 +124,8 @@ bool OutputFile::close() {
   return ok;
 }
 
-bool OutputFile::markEnd() {
-  if (cuttable_ == nullptr) return true;
-  if (!writer_->flush()) return false;
-  cuttable_->markEnd();
-  return true;
+void OutputFile::markEnd() {
+  if (cuttable_ != nullptr) cuttable_->markEnd(writer_->pending());
 }
 
 void OutputFile::cutBack() {
@@ -221,7 +220,7 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
                    os.lastError());
     return {};
   }
-  ByteSink* cuttable = output == Output::Document && sink->markEnd() ? sink.get() : nullptr;
+  ByteSink* cuttable = output == Output::Document && sink->markEnd(0) ? sink.get() : nullptr;
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable);
 }
@@ -300,11 +299,14 @@ void writeLine(Session& s, std::string_view text) {
 }
 
 void markDocumentEnd(Session& s) {
-  if (!s.program.kept.document.markEnd()) reportFatal(s, msg::kCannotWriteOutput);
+  s.program.kept.document.markEnd();
 }
 
 void cutBackDocument(Session& s) {
-  s.program.kept.document.cutBack();
+  OutputFile& document = s.program.kept.document;
+  if (!document) return;
+  document.flush();
+  document.cutBack();
 }
 
 void explainFatal(Session& s, std::string_view message) {

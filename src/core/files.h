@@ -71,13 +71,14 @@ class OutputFile {
   bool rewind() { return writer_->rewind(); }
   bool sync() { return writer_->sync(); }
   bool failed() const { return writer_->failed(); }
-  // Closes an owned output and flushes a borrowed one; false if a write failed.
+  // Closes an owned output and flushes a borrowed one; false if a write
+  // failed, and then a file that can be cut back is.
   bool close();
-  // A file that can be cut back: hands on all that is written and marks its
-  // end as the point cutBack returns to; false if a write failed.
-  bool markEnd();
-  // A file that can be cut back loses what was written after its mark, and
-  // whatever is written to it afterwards.
+  // Marks the end of what is written so far as a point that a file which
+  // can be cut back returns to.
+  void markEnd();
+  // A file that can be cut back loses what was written after the last mark
+  // that reached it, and whatever is written to it afterwards.
   void cutBack();
 
  private:
@@ -137,11 +138,12 @@ void writeLine(Session& s, std::string_view text);
 // The Fatal report for output of the current pass that could not be written.
 [[noreturn]] void reportWriteFailure(Session& s);
 
-// At the end of a document run: the document is handed on whole and its end
-// marked as the point that a run ended in the middle of the next one (by a
-// Fatal report or a signal) cuts it back to.
+// At the end of a document run: the document's end is marked as a point that
+// a run ended in the middle of the next one (by a Fatal report or a signal)
+// cuts it back to, once it has reached the file.
 void markDocumentEnd(Session& s);
-// Cuts the document back to its mark, after a Fatal report.
+// After a Fatal report: the documents finished are handed on, as far as they
+// can be, and the document is cut back to the last whole one in the file.
 void cutBackDocument(Session& s);
 // Writes the line after the Fatal report with message that names the file
 // and says why it failed.

@@ -30,28 +30,30 @@ class StringSink : public ByteSink {
       : target_(target), space_(space), error_(error) {}
   bool write(const char* data, size_t n) override {
     if (cutBack_) return true;
+    size_t count = n;
     if (space_ != nullptr && *space_ >= 0) {
-      size_t room = static_cast<size_t>(*space_);
-      size_t count = std::min(n, room);
-      target_.append(data, count);
+      count = std::min(n, static_cast<size_t>(*space_));
       *space_ -= static_cast<long long>(count);
       if (count < n && error_ != nullptr) *error_ = "No space left on device";
-      return count == n;
     }
-    target_.append(data, n);
-    return true;
+    target_.append(data, count);
+    if (opened_ != std::string::npos) marks_.advance(count);
+    return count == n;
   }
   bool rewind() override {
     if (error_ != nullptr) target_.clear();
     return error_ != nullptr;
   }
-  bool markEnd() override {
-    if (error_ != nullptr) mark_ = target_.size();
-    return error_ != nullptr;
+  bool markEnd(size_t held) override {
+    if (error_ == nullptr) return false;
+    if (opened_ == std::string::npos) opened_ = target_.size();
+    marks_.mark(held);
+    return true;
   }
   void cutBack() override {
-    if (mark_ == std::string::npos) return;
-    if (target_.size() > mark_) target_.resize(mark_);
+    if (opened_ == std::string::npos) return;
+    size_t size = opened_ + static_cast<size_t>(marks_.reached());
+    if (target_.size() > size) target_.resize(size);
     cutBack_ = true;
   }
 
@@ -59,7 +61,8 @@ class StringSink : public ByteSink {
   std::string& target_;
   long long* space_;
   std::string* error_;
-  size_t mark_ = std::string::npos;
+  size_t opened_ = std::string::npos;  // the size when first marked
+  CutMarks marks_;
   bool cutBack_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,33 @@ struct TimeOfDay {
   int minutes = 0;
   int seconds = 0;
   int hundredths = 0;
+};
+
+// The marks of a file that can be cut back (ByteSink::markEnd), as points of
+// the stream counted from the file's opening, and the last one the file holds.
+class CutMarks {
+ public:
+  // A mark held bytes past what the file holds.
+  void mark(size_t held) {
+    pending_.push_back(written_ + held);
+    advance(0);
+  }
+  // The file holds n more bytes; true when it reaches a further mark.
+  bool advance(size_t n) {
+    written_ += n;
+    bool moved = false;
+    for (; !pending_.empty() && pending_.front() <= written_; pending_.pop_front()) {
+      reached_ = pending_.front();
+      moved = true;
+    }
+    return moved;
+  }
+  uint64_t reached() const { return reached_; }
+
+ private:
+  std::deque<uint64_t> pending_;
+  uint64_t written_ = 0;
+  uint64_t reached_ = 0;
 };
 
 class Platform {

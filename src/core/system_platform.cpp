@@ -117,6 +117,7 @@ class FdSink : public ByteSink {
       data += done;
       n -= static_cast<size_t>(done);
       if (offset_ >= 0) offset_ += done;
+      if (opened_ >= 0 && marks_.advance(static_cast<size_t>(done))) guard();
     }
     return true;
   }
@@ -134,18 +135,29 @@ class FdSink : public ByteSink {
     fd_ = -1;
     return result == 0 || failed();
   }
-  bool markEnd() override {
-    struct stat status {};
-    if (!owned_ || fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    mark_ = status.st_size;
-    guardedSize.store(mark_);  // the size first: a signal in between cuts this file or none
-    guardedFile.store(fd_);
+  // Cut marks count from the file's size at the first mark; the file is only
+  // appended to.
+  bool markEnd(size_t held) override {
+    if (opened_ < 0) {
+      struct stat status {};
+      if (!owned_ || fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+      }
+      opened_ = status.st_size;
+      marks_.mark(held);
+      guard();
+      guardedFile.store(fd_);  // after the size, so that a signal in between cuts no wrong size
+      return true;
+    }
+    marks_.mark(held);
+    guard();
     return true;
   }
   void cutBack() override {
     struct stat status {};
-    if (mark_ < 0 || ::fstat(fd_, &status) != 0) return;
-    if (status.st_size > mark_ && ::ftruncate(fd_, mark_) != 0) failed();
+    if (opened_ < 0 || ::fstat(fd_, &status) != 0) return;
+    off_t size = opened_ + static_cast<off_t>(marks_.reached());
+    if (status.st_size > size && ::ftruncate(fd_, size) != 0) failed();
     cutBack_ = true;
   }
 
@@ -155,11 +167,14 @@ class FdSink : public ByteSink {
     return false;
   }
 
+  void guard() { guardedSize.store(opened_ + static_cast<off_t>(marks_.reached())); }
+
   int fd_;
   bool owned_;
   std::string* error_;
   off_t offset_ = -1;  // where the next pwrite goes; -1 while plain writes serve
-  off_t mark_ = -1;    // the size to cut back to; -1 until marked
+  off_t opened_ = -1;  // the size when first marked; -1 while the file is not cut back
+  CutMarks marks_;
   bool cutBack_ = false;
 };
 
