@@ -23,7 +23,9 @@ check "each document holds its own template (b)" cmp -s b.txt b.out
 # A run that finds the work file held says so once and goes on when it is free.
 waiting="vantorell: waiting for the work file 'TEMP.FIL', which another run holds"
 printf 'short\n' > c.txt
-flock TEMP.FIL -c 'touch held; sleep 1; touch released' &
+# The holder lets go once the run has said that it waits (or after ten seconds).
+flock TEMP.FIL -c 'touch held; i=0; while [ ! -s c.err ] && [ $i -lt 1000 ]; do
+  sleep 0.01; i=$((i + 1)); done; touch released' &
 holder=$!
 while [ ! -e held ]; do sleep 0.01; done
 "$binary" --quiet c.txt c.out > /dev/null 2> c.err
