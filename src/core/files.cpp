@@ -168,7 +168,7 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size
   std::unique_ptr<ByteSource> source;
   if (mapped == "AUX") {
     source = os.openSerialForReading();
-  } else if (mapped != "PRN") {
+  } else if (mapped != "PRN") {  // the printer cannot be read
     syncKeptFiles(s);
     source = os.openFileForReading(mapped);
   }
@@ -282,7 +282,8 @@ InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
   // changed in between cannot lead elsewhere.
   std::string resolved = os.resolvedName(mapped);
   if (resolved.empty()) return {};  // no such file
-  refused = !isInside(os.resolvedName(folder), resolved);
+  std::string resolvedFolder = os.resolvedName(folder);
+  refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
   if (refused) return {};
   return openNamedInput(s, resolved);
 }
@@ -313,6 +314,7 @@ void explainFatal(Session& s, std::string_view message) {
   const FileNames& names = s.program.names;
   std::string line(msg::kNote);
   if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput) {
+    if (s.program.kept.failedOpen.empty()) return;
     line.append(s.program.kept.failedOpen);
   } else if (message == msg::kCannotWriteWorkFile) {
     line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));

@@ -1,3 +1,5 @@
+#include "core/platform.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -16,7 +18,6 @@
 #include <string>
 
 #include "core/messages.h"
-#include "core/platform.h"
 
 extern char** environ;
 
@@ -145,7 +146,7 @@ class FdSink : public ByteSink {
       }
       opened_ = status.st_size;
       marks_.mark(held);
-      guard();
+      guardedSize.store(cutSize());
       guardedFile.store(fd_);  // after the size, so that a signal in between cuts no wrong size
       return true;
     }
@@ -156,8 +157,7 @@ class FdSink : public ByteSink {
   void cutBack() override {
     struct stat status {};
     if (opened_ < 0 || ::fstat(fd_, &status) != 0) return;
-    off_t size = opened_ + static_cast<off_t>(marks_.reached());
-    if (status.st_size > size && ::ftruncate(fd_, size) != 0) failed();
+    if (status.st_size > cutSize() && ::ftruncate(fd_, cutSize()) != 0) failed();
     cutBack_ = true;
   }
 
@@ -167,7 +167,10 @@ class FdSink : public ByteSink {
     return false;
   }
 
-  void guard() { guardedSize.store(opened_ + static_cast<off_t>(marks_.reached())); }
+  off_t cutSize() const { return opened_ + static_cast<off_t>(marks_.reached()); }
+  void guard() {
+    if (guardedFile.load() == fd_) guardedSize.store(cutSize());
+  }
 
   int fd_;
   bool owned_;
