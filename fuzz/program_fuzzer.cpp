@@ -57,6 +57,8 @@ class RecordingSink : public ByteSink {
     return ok;
   }
   bool finish() override { return inner_->finish(); }
+  bool markEnd(size_t held) override { return inner_->markEnd(held); }
+  void cutBack() override { inner_->cutBack(); }
 
  private:
   std::unique_ptr<ByteSink> inner_;
@@ -84,7 +86,7 @@ class FuzzPlatform : public MemoryPlatform {
 
   void writeError(std::string_view text) override {
     if (text.starts_with("Fatal Error:-\n")) fatalReported = true;
-    lastReport.assign(text);
+    if (!text.starts_with("\nvantorell: ")) lastReport.assign(text);  // not the line after it
     console().flush();
     if (errorText.size() < kKeptText)
       errorText.append(text.substr(0, kKeptText - errorText.size()));

@@ -145,6 +145,16 @@ class CodePagePlatform : public Platform {
   std::string fileIdentity(const std::string& name) override {
     return os_.fileIdentity(page_.toUtf8(name));
   }
+  std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override {
+    return os_.openWorkFile(page_.toUtf8(name));
+  }
+  // A resolved name that the code page cannot hold names no file it could open.
+  std::string resolvedName(const std::string& name) override {
+    std::string resolved;
+    if (!page_.fromUtf8(os_.resolvedName(page_.toUtf8(name)), resolved)) return "";
+    return resolved;
+  }
+  std::string lastError() override { return os_.lastError(); }
 
  private:
   Platform& os_;

@@ -126,10 +126,25 @@ InputFile openReader(Session& s, std::string_view mapped, std::unique_ptr<ByteSo
 
 bool OutputFile::close() {
   if (writer_ == nullptr) return true;
+  // A document whose last writes fail loses the one they belonged to.
+  if (cuttable_ != nullptr && !writer_->flush()) cuttable_->cutBack();
   bool ok = owned_ ? owned_->close() : writer_->flush();
   owned_.reset();
   writer_ = nullptr;
+  cuttable_ = nullptr;
   return ok;
+}
+
+void OutputFile::markEnd() {
+  if (cuttable_ == nullptr) return;
+  // What the writer holds counts in the file's bytes only once encoded; a
+  // document whose bytes did not all reach the file is not finished.
+  if (encoded_ && !writer_->flush()) return;
+  cuttable_->markEnd(writer_->pending());
+}
+
+void OutputFile::cutBack() {
+  if (cuttable_ != nullptr) cuttable_->cutBack();
 }
 
 std::string mapDeviceName(std::string_view name) {
@@ -151,6 +166,16 @@ std::string mapDeviceName(std::string_view name) {
   return std::string(mapped);
 }
 
+namespace {
+
+// Keeps, for the Fatal report that may follow, what failed to open and why.
+void noteFailedOpen(Session& s, std::string_view pattern, std::string_view name,
+                    std::string_view reason) {
+  s.program.kept.failedOpen = msg::withName(pattern, name).append(reason);
+}
+
+}  // namespace
+
 InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
   std::string mapped = mapDeviceName(name);
   Platform& os = s.platform;
@@ -162,7 +187,12 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size
     syncKeptFiles(s);
     source = os.openFileForReading(mapped);
   }
-  if (!source) return {};
+  if (!source) {
+    bool workFile = name == s.program.names.workFileName;
+    noteFailedOpen(s, workFile ? msg::kWhyCannotReadWorkFile : msg::kWhyCannotOpenInput, name,
+                   mapped == "PRN" ? std::string(msg::kPrinterCannotBeRead) : os.lastError());
+    return {};
+  }
   if (copy != nullptr)
     source = std::make_unique<CopyingSource>(std::move(source), *copy, copyLimit);
   return openReader(s, mapped, std::move(source));
@@ -176,8 +206,14 @@ InputFile openTemplateCopy(Session& s, std::string_view text) {
   return openReader(s, "", std::make_unique<ViewSource>(text));
 }
 
-OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, FileCopy* copy,
-                           size_t copyLimit) {
+namespace {
+
+// The document (cut back when the run ends in the middle of it), the work
+// file or a message device.
+enum class Output { Document, WorkFile, Message };
+
+OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy* copy,
+                      size_t copyLimit) {
   std::string mapped = mapDeviceName(name);
   Platform& os = s.platform;
   if (mapped == "CON") return OutputFile(os.console());
@@ -188,7 +224,8 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
     sink = os.openSerialForWriting();
   } else {
     syncKeptFiles(s);
-    sink = os.openFileForWriting(mapped, mode == OpenMode::Append);
+    sink =
+        output == Output::WorkFile ? os.openWorkFile(mapped) : os.openFileForWriting(mapped, true);
     // A template that the run itself writes to must be read afresh every time.
     TemplateCache& cache = s.program.kept.templateCache;
     if (sink && !cache.identity.empty() && os.fileIdentity(mapped) == cache.identity) {
@@ -196,11 +233,80 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
       cache.copy = FileCopy{};
     }
   }
-  if (!sink) return {};
-  if (holdsUtf8(s, mapped))
-    sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
+  if (!sink) {
+    bool workFile = output == Output::WorkFile;
+    noteFailedOpen(s, workFile ? msg::kWhyCannotCreateWorkFile : msg::kWhyCannotOpenOutput, name,
+                   os.lastError());
+    return {};
+  }
+  ByteSink* cuttable = output == Output::Document && sink->markEnd(0) ? sink.get() : nullptr;
+  const bool encoded = holdsUtf8(s, mapped);
+  if (encoded) sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
-  return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
+  return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable, encoded);
+}
+
+}  // namespace
+
+OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, FileCopy* copy,
+                           size_t copyLimit) {
+  return openOutput(s, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document, copy,
+                    copyLimit);
+}
+
+void sendToMessageDevice(Session& s, std::string_view message) {
+  const std::string& device = s.program.names.messageDevice;
+  if (mapDeviceName(device) == "PRN") {
+    OutputFile& printer = s.program.kept.messagePrinter;
+    if (!printer) printer = openOutput(s, device, Output::Message, nullptr, 0);
+    if (!printer) return;
+    printer.write(message);
+    printer.flush();
+    return;
+  }
+  OutputFile opened = openOutput(s, device, Output::Message, nullptr, 0);
+  if (!opened) return;
+  opened.write(message);
+  opened.close();
+}
+
+namespace {
+
+bool isInside(std::string_view folder, std::string_view name) {
+  if (!name.starts_with(folder) || name.size() <= folder.size()) return false;
+  return folder.ends_with('/') || name[folder.size()] == '/';
+}
+
+bool climbsOut(std::string_view name) {
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
+  refused = false;
+  std::string mapped = mapDeviceName(name);
+  if (mapped == "CON") return openNamedInput(s, name);
+  refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
+  if (refused) return {};
+  std::string_view templateName = s.program.names.inputName;
+  size_t slash = templateName.rfind('/');
+  std::string folder =
+      slash == std::string_view::npos ? "." : std::string(templateName.substr(0, slash + 1));
+  Platform& os = s.platform;
+  // The name as it is resolved now is the one opened, so that a link
+  // changed in between cannot lead elsewhere.
+  std::string resolved = os.resolvedName(mapped);
+  if (resolved.empty()) return {};  // no such file
+  std::string resolvedFolder = os.resolvedName(folder);
+  refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
+  if (refused) return {};
+  return openNamedInput(s, resolved);
 }
 
 // Output that cannot be written must not pass for a finished document.
@@ -212,6 +318,36 @@ void writeLine(Session& s, std::string_view text) {
   if (s.line.options.deleteLine && s.run.finalPass) return;
   s.pass.output->write(text);
   if (s.pass.output->failed()) reportWriteFailure(s);
+}
+
+void markDocumentEnd(Session& s) {
+  s.program.kept.document.markEnd();
+}
+
+void cutBackDocument(Session& s) {
+  OutputFile& document = s.program.kept.document;
+  if (!document) return;
+  document.flush();
+  document.cutBack();
+}
+
+void explainFatal(Session& s, std::string_view message) {
+  const FileNames& names = s.program.names;
+  std::string line(msg::kNote);
+  if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput) {
+    if (s.program.kept.failedOpen.empty()) return;
+    line.append(s.program.kept.failedOpen);
+  } else if (message == msg::kCannotWriteWorkFile) {
+    line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
+    line.append(s.platform.lastError());
+  } else if (message == msg::kCannotWriteOutput) {
+    line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
+    line.append(s.platform.lastError());
+  } else {
+    return;
+  }
+  // The report ends without a line end; this line begins on a line of its own.
+  s.platform.writeError("\n" + line + "\n");
 }
 
 }  // namespace vantorell

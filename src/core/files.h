@@ -13,6 +13,7 @@ namespace vantorell {
 
 struct Session;
 
+// Write is the work file's mode (pass 1), Append the document's.
 enum class OpenMode { Read, Write, Append };
 
 // What was read from or written to a file, kept while it stays small.
@@ -68,8 +69,11 @@ class InputFile {
 class OutputFile {
  public:
   OutputFile() = default;
-  explicit OutputFile(std::unique_ptr<TextWriter> owned)
-      : owned_(std::move(owned)), writer_(owned_.get()) {}
+  // cuttable is the sink under owned, when it is a file that can be cut back;
+  // encoded: a code page's encoding stands between them.
+  explicit OutputFile(std::unique_ptr<TextWriter> owned, ByteSink* cuttable = nullptr,
+                      bool encoded = false)
+      : owned_(std::move(owned)), writer_(owned_.get()), cuttable_(cuttable), encoded_(encoded) {}
   explicit OutputFile(TextWriter& borrowed) : writer_(&borrowed) {}
 
   explicit operator bool() const { return writer_ != nullptr; }
@@ -78,12 +82,21 @@ class OutputFile {
   bool rewind() { return writer_->rewind(); }
   bool sync() { return writer_->sync(); }
   bool failed() const { return writer_->failed(); }
-  // Closes an owned output and flushes a borrowed one; false if a write failed.
+  // Closes an owned output and flushes a borrowed one; false if a write
+  // failed, and then a file that can be cut back is.
   bool close();
+  // Marks the end of what is written so far as a point that a file which
+  // can be cut back returns to.
+  void markEnd();
+  // A file that can be cut back loses what was written after the last mark
+  // that reached it, and whatever is written to it afterwards.
+  void cutBack();
 
  private:
   std::unique_ptr<TextWriter> owned_;
   TextWriter* writer_ = nullptr;
+  ByteSink* cuttable_ = nullptr;
+  bool encoded_ = false;
 };
 
 // The template as the first document run read it, for the runs after it.
@@ -99,9 +112,11 @@ struct KeptFiles {
   TemplateCache templateCache;
   // The outputs come after the copy that the work file's writer fills, so
   // that they are closed (and hand on what they hold) while it still exists.
-  OutputFile workFile;       // opened by the first pass 1, emptied by every later one
-  OutputFile document;       // the output, opened by the first pass 2
-  bool workFileNew = false;  // the work file was opened by the current pass 1
+  OutputFile workFile;        // opened by the first pass 1, emptied by every later one
+  OutputFile document;        // the output, opened by the first pass 2
+  OutputFile messagePrinter;  // the printer as message device, started by the first message
+  bool workFileNew = false;   // the work file was opened by the current pass 1
+  std::string failedOpen;     // what the last open that failed was, said for the user
 };
 
 // Maps the DOS device spellings ("CON:", "lst:", ...) to the device names.
@@ -113,9 +128,19 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nul
                          size_t copyLimit = 0);
 // With copy given, what is written is kept there while it stays within
 // copyLimit bytes, and reaches the file only when the output is synced,
-// outgrows the copy, or is closed.
+// outgrows the copy, or is closed. The work file (Write) is opened through
+// openWorkFile; a regular file opened as the document (Append) is marked to
+// be cut back to its size at opening, until markDocumentEnd moves the mark.
 OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);
+// Under --safe, the template reads only the console and files inside its
+// own folder: opens name as openNamedInput does if it is one of them, and
+// otherwise sets refused and opens nothing.
+InputFile openConfinedInput(Session& s, std::string_view name, bool& refused);
+// Sends a message to the message device at once. The printer is started by
+// the first message and kept to the end of the program, one print job; a
+// device that cannot be opened loses the message.
+void sendToMessageDevice(Session& s, std::string_view message);
 // Reads a text held in memory as if it were a file.
 InputFile openTextInput(std::string_view text);
 // Reads the kept copy of a template as the template file itself is read.
@@ -126,5 +151,16 @@ InputFile openTemplateCopy(Session& s, std::string_view text);
 void writeLine(Session& s, std::string_view text);
 // The Fatal report for output of the current pass that could not be written.
 [[noreturn]] void reportWriteFailure(Session& s);
+
+// At the end of a document run: the document's end is marked as a point that
+// a run ended in the middle of the next one (by a Fatal report or a signal)
+// cuts it back to, once it has reached the file.
+void markDocumentEnd(Session& s);
+// After a Fatal report: the documents finished are handed on, as far as they
+// can be, and the document is cut back to the last whole one in the file.
+void cutBackDocument(Session& s);
+// Writes the line after the Fatal report with message that names the file
+// and says why it failed.
+void explainFatal(Session& s, std::string_view message);
 
 }  // namespace vantorell

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vantorell {
 
@@ -22,30 +23,47 @@ class StringSource : public ByteSource {
   size_t position_ = 0;
 };
 
+// A file when error is given: the full disk is noted there.
 class StringSink : public ByteSink {
  public:
-  StringSink(std::string& target, long long* space, bool isFile = false)
-      : target_(target), space_(space), isFile_(isFile) {}
+  StringSink(std::string& target, long long* space, std::string* error = nullptr)
+      : target_(target), space_(space), error_(error) {}
   bool write(const char* data, size_t n) override {
+    if (cutBack_) return true;
+    size_t count = n;
     if (space_ != nullptr && *space_ >= 0) {
-      size_t room = static_cast<size_t>(*space_);
-      size_t count = std::min(n, room);
-      target_.append(data, count);
+      count = std::min(n, static_cast<size_t>(*space_));
       *space_ -= static_cast<long long>(count);
-      return count == n;
+      if (count < n && error_ != nullptr) *error_ = "No space left on device";
     }
-    target_.append(data, n);
-    return true;
+    target_.append(data, count);
+    if (opened_ != std::string::npos) marks_.advance(count);
+    return count == n;
   }
   bool rewind() override {
-    if (isFile_) target_.clear();
-    return isFile_;
+    if (error_ != nullptr) target_.clear();
+    return error_ != nullptr;
+  }
+  bool markEnd(size_t held) override {
+    if (error_ == nullptr) return false;
+    if (opened_ == std::string::npos) opened_ = target_.size();
+    marks_.mark(held);
+    return true;
+  }
+  void cutBack() override {
+    if (opened_ == std::string::npos) return;
+    size_t size = opened_ + static_cast<size_t>(marks_.reached());
+    if (target_.size() > size) target_.resize(size);
+    cutBack_ = true;
   }
 
  private:
   std::string& target_;
   long long* space_;
-  bool isFile_;
+  std::string* error_;
+  size_t opened_ = std::string::npos;  // the size when first marked
+  CutMarks marks_;
+  bool cutBack_ = false;
 };
 
 }  // namespace
@@ -60,16 +78,47 @@ std::string MemoryPlatform::consoleText() const {
 }
 
 std::unique_ptr<ByteSource> MemoryPlatform::openFileForReading(const std::string& name) {
-  auto found = files.find(name);
-  if (found == files.end()) return nullptr;
+  auto found = files.find(name.starts_with('/') ? name.substr(1) : name);  // as resolvedName gives
+  if (found == files.end()) {
+    lastError_ = "No such file or directory";
+    return nullptr;
+  }
   return std::make_unique<StringSource>(found->second);
 }
 
 std::unique_ptr<ByteSink> MemoryPlatform::openFileForWriting(const std::string& name, bool append) {
-  if (unwritable.count(name) != 0) return nullptr;
+  if (unwritable.count(name) != 0) {
+    lastError_ = "Permission denied";
+    return nullptr;
+  }
   std::string& file = files[name];
   if (!append) file.clear();
-  return std::make_unique<StringSink>(file, &diskSpace, true);
+  return std::make_unique<StringSink>(file, &diskSpace, &lastError_);
+}
+
+std::unique_ptr<ByteSink> MemoryPlatform::openWorkFile(const std::string& name) {
+  return openFileForWriting(name, false);
+}
+
+std::string MemoryPlatform::resolvedName(const std::string& name) {
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = std::min(name.find('/', start), name.size());
+    std::string part = name.substr(start, end - start);
+    start = end + 1;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string resolved;
+  for (const std::string& part : parts) resolved.append(part).push_back('/');
+  if (!resolved.empty()) resolved.pop_back();
+  auto below = files.lower_bound(resolved + "/");
+  bool exists = resolved.empty() || files.count(resolved) != 0 ||
+                (below != files.end() && below->first.starts_with(resolved + "/"));
+  return exists ? "/" + resolved : "";
 }
 
 std::unique_ptr<ByteSink> MemoryPlatform::openPrinter() {

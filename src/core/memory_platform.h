@@ -32,6 +32,7 @@ class MemoryPlatform : public Platform {
 
   std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override;
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override;
+  std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override;
   std::unique_ptr<ByteSink> openPrinter() override;
   std::unique_ptr<ByteSource> openSerialForReading() override;
   std::unique_ptr<ByteSink> openSerialForWriting() override;
@@ -48,8 +49,14 @@ class MemoryPlatform : public Platform {
   std::string fileIdentity(const std::string& name) override {
     return files.count(name) != 0 ? name : "";
   }
+  // Names are resolved as they read: "/" (the folder of all the files, as
+  // which a name read may also begin) before the name with its "." and ".."
+  // parts worked out; a folder exists when a file's name starts with it.
+  std::string resolvedName(const std::string& name) override;
+  std::string lastError() override { return lastError_; }
 
  private:
+  std::string lastError_;
   std::string consoleOut_;
   TextWriter console_;
   TextReader consoleInput_;

@@ -1,9 +1,18 @@
 // The wording of every message the program shows, in one place.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vantorell::msg {
+
+// pattern with its "%s" replaced by name.
+inline std::string withName(std::string_view pattern, std::string_view name) {
+  size_t at = pattern.find("%s");
+  if (at == std::string_view::npos) return std::string(pattern);
+  std::string text(pattern.substr(0, at));
+  return text.append(name).append(pattern.substr(at + 2));
+}
 
 // Fatal reports.
 inline constexpr std::string_view kCannotOpenInput = "Cannot open input file ";
@@ -15,6 +24,30 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 inline constexpr std::string_view kCannotOpenAnswers = "Cannot open answers file ";
 // Followed by the file's name and where the quoted field opens.
 inline constexpr std::string_view kUnclosedQuote = "Unclosed quote in answers file ";
+
+// The line after a Fatal report that names the file and says why it failed
+// (the reason follows the pattern).
+inline constexpr std::string_view kNote = "vantorell: ";
+inline constexpr std::string_view kWhyCannotOpenInput = "cannot open '%s' for reading: ";
+inline constexpr std::string_view kWhyCannotReadWorkFile =
+    "cannot open work file '%s' for reading: ";
+inline constexpr std::string_view kWhyCannotCreateWorkFile = "cannot create work file '%s': ";
+inline constexpr std::string_view kWhyCannotOpenOutput = "cannot open output '%s': ";
+inline constexpr std::string_view kWhyCannotWriteWorkFile = "cannot write work file '%s': ";
+inline constexpr std::string_view kWhyCannotWriteOutput = "cannot write output '%s': ";
+// Reasons of the platform's own, beside the system's.
+inline constexpr std::string_view kNameHoldsNul = "the name holds a NUL byte";
+inline constexpr std::string_view kIsSymbolicLink = "it is a symbolic link";
+inline constexpr std::string_view kPrinterCannotBeRead = "the printer cannot be read";
+inline constexpr std::string_view kSpoolerNotStarted =
+    "the print spooler 'lp' could not be started";
+inline constexpr std::string_view kSpoolerNotFound = ": no 'lp' in the absolute folders of PATH";
+inline constexpr std::string_view kSpoolerStatus = "the print spooler 'lp' ended with status ";
+inline constexpr std::string_view kSpoolerSignal = "the print spooler 'lp' was ended by signal ";
+
+// Written once on standard error by a run that waits for the work file.
+inline constexpr std::string_view kWaitingForWorkFile =
+    "vantorell: waiting for the work file '%s', which another run holds\n";
 
 // Function reports.
 inline constexpr std::string_view kInfiniteTangent = "Infinite tangent ";
@@ -50,6 +83,12 @@ inline constexpr std::string_view kInvalidParameter = "Invalid parameter number"
 inline constexpr std::string_view kNoParameter = "No parameter given";
 inline constexpr std::string_view kExpansionCut = "Expanded line too long, cut to 65536 characters";
 inline constexpr std::string_view kRepeatTooDeep = "#repeat nested too deeply";
+inline constexpr std::string_view kIncludeTooDeep = "#include nested too deeply";
+// Under --safe.
+inline constexpr std::string_view kIncludeRefused =
+    "#include refused by --safe: only files in the template's folder and CON: may be included";
+inline constexpr std::string_view kMessageDeviceRefused =
+    "Message refused by --safe: only CON: may be the message device";
 inline constexpr std::string_view kTooManyProducing =
     "Too many #include and #repeat directives, the rest ignored";
 inline constexpr std::string_view kNameTooLong = "Macro name too long, not defined";

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,33 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
+// The marks of a file that can be cut back (ByteSink::markEnd), as points of
+// the stream counted from the file's opening, and the last one the file holds.
+class CutMarks {
+ public:
+  // A mark held bytes past what the file holds.
+  void mark(size_t held) {
+    pending_.push_back(written_ + held);
+    advance(0);
+  }
+  // The file holds n more bytes; true when it reaches a further mark.
+  bool advance(size_t n) {
+    written_ += n;
+    bool moved = false;
+    for (; !pending_.empty() && pending_.front() <= written_; pending_.pop_front()) {
+      reached_ = pending_.front();
+      moved = true;
+    }
+    return moved;
+  }
+  uint64_t reached() const { return reached_; }
+
+ private:
+  std::deque<uint64_t> pending_;
+  uint64_t written_ = 0;
+  uint64_t reached_ = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -30,6 +58,10 @@ class Platform {
   // Ordinary files. Null when the file cannot be opened.
   virtual std::unique_ptr<ByteSource> openFileForReading(const std::string& name) = 0;
   virtual std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) = 0;
+  // The work file, emptied: never through a symbolic link, and held against
+  // other runs until it is finished (waiting, with a note on standard error,
+  // while another run holds it). Null when it cannot be opened.
+  virtual std::unique_ptr<ByteSink> openWorkFile(const std::string& name) = 0;
   // The printer: hands what is written to the print spooler.
   virtual std::unique_ptr<ByteSink> openPrinter() = 0;
   // The first serial port.
@@ -51,6 +83,13 @@ class Platform {
   // What tells an ordinary file apart from every other one whatever name
   // reaches it; empty for a name that reaches no ordinary file.
   virtual std::string fileIdentity(const std::string& name) = 0;
+  // The absolute name, free of symbolic links, "." and "..", of an existing
+  // file or folder; empty when name reaches none.
+  virtual std::string resolvedName(const std::string& name) = 0;
+
+  // Why the last open, write or close that failed did so, in the system's
+  // words ("No space left on device").
+  virtual std::string lastError() = 0;
 };
 
 // The real operating system.

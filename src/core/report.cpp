@@ -74,7 +74,7 @@ void reportFatal(Session& s, std::string_view message) {
   std::string report("Fatal Error:-\n");
   report.append(message);
   s.platform.writeError(report);
-  throw FatalExit{};
+  throw FatalExit{message};
 }
 
 }  // namespace vantorell

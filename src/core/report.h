@@ -34,7 +34,9 @@ struct ReportTally {
 
 // Thrown by reportFatal after the report is shown; the run control catches
 // it and ends the program with status 1, closing every stream on the way.
-struct FatalExit {};
+struct FatalExit {
+  std::string_view message;  // the report's message, one of those in messages.h
+};
 
 // Makes category the current one and reports message under it, showing it
 // with the line being processed when the pass shows reports.

@@ -30,6 +30,13 @@ class ByteSink {
   virtual bool rewind() { return false; }
   // Hands on whatever the sink still holds back; false on an error.
   virtual bool sync() { return true; }
+  // Marks the point of the stream that lies held bytes (held back above the
+  // sink) past what it was given. A regular file is cut back, by cutBack or
+  // by a signal that ends the program, to the last mark that it holds; false
+  // when the sink cannot be cut back (a device, a pipe).
+  virtual bool markEnd(size_t /*held*/) { return false; }
+  // Cuts the file back to its last mark held; whatever is written afterwards is dropped.
+  virtual void cutBack() {}
 };
 
 // Reads text the way DOS text mode does, since templates and answer files
@@ -108,6 +115,8 @@ class TextWriter {
   // Flushes and finishes the sink; false if any write failed.
   bool close();
   bool failed() const { return failed_; }
+  // The bytes written and not yet handed to the sink.
+  size_t pending() const { return used_; }
 
  private:
   static constexpr size_t kCapacity = 1 << 16;

@@ -140,10 +140,15 @@ void repeatDirective(Session& s, std::string& line, size_t argument) {
 void includeDirective(Session& s, std::string& line, size_t argument) {
   if (overBudget(s)) return;
   std::string_view name = withoutLineEnd(std::string_view(line).substr(argument));
-  InputFile file;
-  if (!tooDeep(s)) file = openNamedInput(s, name);
+  if (tooDeep(s)) {
+    reportError(s, ErrorCategory::Macro, msg::kIncludeTooDeep);
+    return;
+  }
+  bool refused = false;
+  InputFile file =
+      s.program.options.safe ? openConfinedInput(s, name, refused) : openNamedInput(s, name);
   if (!file) {
-    reportError(s, ErrorCategory::Macro, msg::kIncludeNotFound);
+    reportError(s, ErrorCategory::Macro, refused ? msg::kIncludeRefused : msg::kIncludeNotFound);
     return;
   }
   NestingLevel level(s);

@@ -117,6 +117,7 @@ void runDocument(Session& s) {
   passOne(s);
   passTwo(s);
   passThree(s);
+  markDocumentEnd(s);
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments) {
@@ -153,9 +154,12 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     try {
       runDocuments(*s, line);
       if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
-    } catch (const FatalExit&) {
+    } catch (const FatalExit& fatal) {
+      explainFatal(*s, fatal.message);
+      cutBackDocument(*s);
       status = 1;
     } catch (const std::bad_alloc&) {
+      cutBackDocument(*s);
       s.reset();  // gives back what the run held, so the report can be made
       if (inCodePage) inCodePage->console().flush();
       os.writeError(std::string("Fatal Error:-\n").append(msg::kOutOfMemory));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/files.h"
+#include "core/messages.h"
 #include "session.h"
 #include "core/text.h"
 #include "expr/evaluator.h"
@@ -36,15 +37,19 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
 }
 
 void sendMessage(Session& s, std::string_view text) {
+  if (s.program.options.safe && mapDeviceName(s.program.names.messageDevice) != "CON") {
+    // The message is dropped; a line reports its refused messages once.
+    auto& counts = s.line.reportCounts;
+    bool reported = std::any_of(counts.begin(), counts.end(), [](const auto& count) {
+      return count.first == msg::kMessageDeviceRefused;
+    });
+    if (!reported) reportError(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);
+    return;
+  }
   std::string& message = s.scratch.field.message;
   buildMessage(s, text, message);
   translateCarets(message);
-  // Opened and closed for every message, so each one reaches the device at
-  // once. A device that cannot be opened loses the message; the run goes on.
-  OutputFile device = openNamedOutput(s, s.program.names.messageDevice, OpenMode::Append);
-  if (!device) return;
-  device.write(message);
-  device.close();
+  sendToMessageDevice(s, message);
 }
 
 }  // namespace

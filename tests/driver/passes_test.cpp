@@ -90,7 +90,10 @@ TEST(LineLoop, FullDiskIsFatal) {
   os.files["in.txt"] = std::string(100000, 'x') + "\n";
   os.diskSpace = 150000;  // the work file fits, the output does not
   EXPECT_EQ(runProgram(os, {"in.txt", "out.txt"}), 1);
-  EXPECT_EQ(os.errorText, "Fatal Error:-\nCannot write output file ");
+  EXPECT_EQ(os.errorText,
+            "Fatal Error:-\nCannot write output file \n"
+            "vantorell: cannot write output 'out.txt': No space left on device\n");
+  EXPECT_EQ(os.files["out.txt"], "") << "the document is cut back";
 }
 
 TEST(LineLoop, UnwritableWorkFileIsFatal) {
@@ -98,7 +101,9 @@ TEST(LineLoop, UnwritableWorkFileIsFatal) {
   os.files["in.txt"] = "x\n";
   os.unwritable.insert("TEMP.FIL");
   EXPECT_EQ(runProgram(os, {"in.txt", "out.txt"}), 1);
-  EXPECT_EQ(os.errorText, "Fatal Error:-\nCannot open output file ");
+  EXPECT_EQ(os.errorText,
+            "Fatal Error:-\nCannot open output file \n"
+            "vantorell: cannot create work file 'TEMP.FIL': Permission denied\n");
   EXPECT_EQ(os.files.count("out.txt"), 0u);
 }
 

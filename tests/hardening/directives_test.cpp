@@ -13,6 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kNotFound = "Macro Error:-\n#include file not found\non line:-\n";
+const std::string kTooDeep = "Macro Error:-\n#include nested too deeply\non line:-\n";
 const std::string kTooMany =
     "Macro Error:-\nToo many #include and #repeat directives, the rest ignored\non line:-\n";
 
@@ -41,7 +42,7 @@ TEST(SelfInclusion, EndsAtTheNestingBound) {
     for (int i = 0; i < kMaxDirectiveNesting; ++i) expected += "x\n";
     EXPECT_EQ(run.output(), expected + "end\n");
     // The innermost file that may still include is other.txt in the second case.
-    EXPECT_EQ(run.errors(), kNotFound + "#include self.txt\n");
+    EXPECT_EQ(run.errors(), kTooDeep + "#include self.txt\n");
   }
 }
 
@@ -223,6 +224,38 @@ TEST(Devices, IncludeReadsOnlyThePlatformsDevices) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output(), "from the port\ntyped\nend\n");
   EXPECT_EQ(run.errors(), kNotFound + "#include PRN:\n");  // the printer cannot be read
+}
+
+// Under --safe a template in a folder includes the files of that folder only;
+// names are still taken from the current folder, as without --safe.
+TEST(Safe, IncludesOnlyTheTemplatesFolder) {
+  const std::string refused =
+      "Macro Error:-\n#include refused by --safe: only files in the template's folder and CON: "
+      "may be included\non line:-\n";
+  struct Case {
+    std::string include;
+    std::string output;  // of the safe run; empty: the include is refused
+  };
+  const Case cases[] = {
+      {"letters/part.txt", "part\n"},      {"letters/deeper/more.txt", "more\n"},
+      {"./letters/part.txt", "part\n"},    {"other/secret.txt", ""},
+      {"letters/../other/secret.txt", ""}, {"letters/../letters/part.txt", ""},
+      {"/letters/part.txt", ""},           {"AUX:", ""},
+  };
+  for (const Case& c : cases) {
+    MemoryRunSetup setup;
+    setup.files = {{"letters/t.txt", "#include " + c.include + "\nend\n"},
+                   {"letters/part.txt", "part\n"},
+                   {"letters/deeper/more.txt", "more\n"},
+                   {"other/secret.txt", "secret\n"}};
+    setup.serialIn = "from the port\n";
+    setup.options = {"--safe", "letters/t.txt"};
+    MemoryRun run = runInMemory(setup);
+    EXPECT_EQ(run.status, 0) << c.include;
+    EXPECT_EQ(run.output(), c.output + "end\n") << c.include;
+    EXPECT_EQ(run.errors(), c.output.empty() ? refused + "#include " + c.include + "\n" : "")
+        << c.include;
+  }
 }
 
 }  // namespace

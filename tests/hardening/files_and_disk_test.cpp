@@ -2,7 +2,9 @@
 // text of any size and any bytes goes through the passes unharmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "memory_run.h"
 
@@ -16,13 +18,15 @@ TEST(FullDisk, EndsWithAFatalReportNamingTheFileThatFailed) {
     int status;
     std::string errors;
   };
+  const std::string workFileFull =
+      "Fatal Error:-\nCannot write work file \n"
+      "vantorell: cannot write work file 'TEMP.FIL': No space left on device\n";
+  const std::string outputFull =
+      "Fatal Error:-\nCannot write output file \n"
+      "vantorell: cannot write output 'out.txt': No space left on device\n";
   const Case cases[] = {
-      {0, 1, "Fatal Error:-\nCannot write work file "},
-      {5, 1, "Fatal Error:-\nCannot write work file "},
-      {10, 1, "Fatal Error:-\nCannot write work file "},
-      {11, 1, "Fatal Error:-\nCannot write output file "},
-      {21, 1, "Fatal Error:-\nCannot write output file "},
-      {22, 0, ""},
+      {0, 1, workFileFull}, {5, 1, workFileFull}, {10, 1, workFileFull},
+      {11, 1, outputFull},  {21, 1, outputFull},  {22, 0, ""},
   };
   for (const Case& c : cases) {
     MemoryRunSetup setup;
@@ -36,6 +40,8 @@ TEST(FullDisk, EndsWithAFatalReportNamingTheFileThatFailed) {
     }
     if (c.status == 0) {
       EXPECT_EQ(run.output(), text);
+    } else if (c.diskSpace >= 11) {
+      EXPECT_EQ(run.output(), "") << "the half-written document is cut back";
     }
   }
 }
@@ -48,18 +54,66 @@ TEST(FullDisk, FailsInTheMiddleOfALongDocument) {
   setup.diskSpace = static_cast<long long>(text.size()) * 3 / 2;
   MemoryRun run = runInMemory(setup);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors(), "Fatal Error:-\nCannot write output file ");
-  EXPECT_EQ(run.output(), text.substr(0, text.size() / 2)) << "what fitted stays written";
+  EXPECT_EQ(run.errors(),
+            "Fatal Error:-\nCannot write output file \n"
+            "vantorell: cannot write output 'out.txt': No space left on device\n");
+  EXPECT_EQ(run.output(), "") << "no half-written document stays";
+}
+
+// A series keeps the output's earlier text and the documents it finished,
+// wherever the disk fills up.
+// Also through a code page, where the document's bytes are encoded on their
+// way to the file.
+TEST(FullDisk, KeepsTheFinishedDocumentsOfASeries) {
+  const std::vector<std::string> optionSets[] = {{"-M"}, {"-M", "--codepage=437"}};
+  for (const std::vector<std::string>& options : optionSets) {
+    SCOPED_TRACE(options.back());
+    const std::string earlier = "earlier text\n";
+    MemoryRunSetup setup;
+    setup.templateText =
+        "#input NAME,,name\nDear NAME, caf\u00e9 \u2500\u2500\n" + std::string(300, '.') + "\n";
+    setup.standardInput = "Ann\nBob\nCid\n";
+    setup.options = options;
+    setup.files["out.txt"] = earlier;
+    setup.diskSpace = 1 << 30;
+    MemoryRun whole = runInMemory(setup);
+    ASSERT_EQ(whole.status, 0);
+    const long long needed = (1 << 30) - whole.os->diskSpace;
+    std::vector<std::string> finished = {earlier};  // the output after each document
+    for (size_t at = whole.output().find("Dear ", earlier.size() + 1); at != std::string::npos;
+         at = whole.output().find("Dear ", at + 1)) {
+      finished.push_back(whole.output().substr(0, at));
+    }
+    finished.push_back(whole.output());
+    ASSERT_EQ(finished.size(), 5u);  // three letters and the one after the last answer
+    std::vector<int> seen(finished.size());
+    for (long long space = 0; space < needed; space += 37) {
+      setup.diskSpace = space;
+      MemoryRun run = runInMemory(setup);
+      EXPECT_EQ(run.status, 1) << space;
+      auto kept = std::find(finished.begin(), finished.end(), run.output());
+      ASSERT_NE(kept, finished.end()) << "a half-written document with a disk of " << space;
+      ++seen[kept - finished.begin()];
+    }
+    for (size_t documents = 0; documents + 1 < seen.size(); ++documents) {
+      EXPECT_GT(seen[documents], 0) << documents << " finished documents";
+    }
+  }
 }
 
 TEST(UnwritableFiles, CannotBeOpened) {
-  for (const std::string name : {"out.txt", "TEMP.FIL"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"out.txt", "cannot open output 'out.txt': Permission denied"},
+      {"TEMP.FIL", "cannot create work file 'TEMP.FIL': Permission denied"},
+  };
+  for (const auto& [name, why] : cases) {
     MemoryRunSetup setup;
     setup.templateText = "text\n";
     setup.unwritable = {name};
     MemoryRun run = runInMemory(setup);
     EXPECT_EQ(run.status, 1) << name;
-    EXPECT_EQ(run.errors(), "Fatal Error:-\nCannot open output file ") << name;
+    EXPECT_EQ(run.errors(), "Fatal Error:-\nCannot open output file \nvantorell: " + why + "\n")
+        << name;
   }
 }
 
