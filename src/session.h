@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/limits.h"
 #include "core/options.h"
+#include "core/origins.h"
 #include "core/platform.h"
 #include "core/report.h"
 #include "directives/dispatch.h"
@@ -68,6 +69,8 @@ struct DocumentRun {
   // Characters of the lines that #include and #repeat have handed on in
   // this run's pass 1, written or obeyed.
   size_t producedText = 0;
+  // Where each line of the work file came from, recorded by pass 1.
+  OriginLog origins;
 };
 
 // Lives for one pass.

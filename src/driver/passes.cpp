@@ -8,6 +8,7 @@
 
 #include "builtins/stacks.h"
 #include "core/messages.h"
+#include "core/origins.h"
 #include "session.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
@@ -141,6 +142,7 @@ void passPlainLines(Session& s) {
   if (!s.inPassTwo()) {
     s.pass.output->write(plain);
     if (s.pass.output->failed()) reportWriteFailure(s);
+    recordCopiedLines(s, plain, pieces);
   }
   if (s.showsProgress()) {
     s.platform.console().repeat('*', pieces);
@@ -249,6 +251,7 @@ void processFile(Session& s) {
     }
     if (s.showsProgress()) console.put('*');
     if (!s.inPassTwo()) writeLine(s, line.outputLine);
+    recordWrittenLine(s, line.outputLine, atLineStart);
     ++s.pass.lineNumber;
     line.outputLine.clear();
     line.lineBuffer.clear();
@@ -258,6 +261,7 @@ void processFile(Session& s) {
 
 void passOne(Session& s) {
   openPassFiles(s, s.program.names.inputName, s.program.names.workFileName, OpenMode::Write);
+  s.run.origins.start(s.program.names.inputName);
   processFile(s);
   closePassFiles(s);
 }

@@ -114,6 +114,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     auto s = std::make_unique<Session>(os, limits);
     try {
       runDocuments(*s, line);
+      reportSummary(*s);
       if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
     } catch (const FatalExit&) {
       status = 1;

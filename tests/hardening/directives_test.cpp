@@ -31,17 +31,21 @@ MemoryRun runWithFiles(const std::string& templateText,
 }
 
 TEST(SelfInclusion, EndsAtTheNestingBound) {
-  for (const auto& files :
-       {std::map<std::string, std::string>{{"self.txt", "#include self.txt\nx\n"}},
-        std::map<std::string, std::string>{{"self.txt", "#include other.txt\nx\n"},
-                                           {"other.txt", "#include self.txt\nx\n"}}}) {
+  const std::pair<std::map<std::string, std::string>, std::string> cases[] = {
+      {{{"self.txt", "#include self.txt\nx\n"}}, "self.txt"},
+      {{{"self.txt", "#include other.txt\nx\n"}, {"other.txt", "#include self.txt\nx\n"}},
+       "other.txt"},
+  };
+  for (const auto& [files, innermost] : cases) {
     MemoryRun run = runWithFiles("#include self.txt\nend\n", files);
     EXPECT_EQ(run.status, 0);
     std::string expected;
     for (int i = 0; i < kMaxDirectiveNesting; ++i) expected += "x\n";
     EXPECT_EQ(run.output(), expected + "end\n");
     // The innermost file that may still include is other.txt in the second case.
-    EXPECT_EQ(run.errors(), kNotFound + "#include self.txt\n");
+    EXPECT_EQ(run.errors(), kNotFound + "#include self.txt\nvantorell: " + innermost +
+                                ":1: Macro: #include file not found\n" +
+                                "vantorell: 1 report (1 Macro)\n");
   }
 }
 
@@ -87,7 +91,9 @@ TEST(ProducedText, EndsTheRunsRepeatsAndInclusionsWithOneReport) {
   EXPECT_EQ(run.output(), expected + "end\n");
   EXPECT_EQ(run.errors(),
             "Macro Error:-\nToo much text from #include and #repeat, the rest ignored\n"
-            "on line:-\n#repeat 123456789,,100\n");
+            "on line:-\n#repeat 123456789,,100\n"
+            "vantorell: in.txt:1: Macro: Too much text from #include and #repeat, the rest "
+            "ignored\nvantorell: 1 report (1 Macro)\n");
 
   // The line that reaches the bound is written whole, and every document
   // run of a series has a bound of its own. The count part ("2\n") counts.
@@ -97,7 +103,8 @@ TEST(ProducedText, EndsTheRunsRepeatsAndInclusionsWithOneReport) {
   setup.options = {"-M"};
   run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(count(run.errors(), "Too much text"), 2u);
+  EXPECT_EQ(count(run.errors(), "Macro Error:-\nToo much text"), 2u);
+  EXPECT_EQ(count(run.errors(), "vantorell: in.txt:2: Macro: Too much text"), 2u);
   EXPECT_EQ(run.output(), "abcdefgh\nxy\n\n\n");
 }
 
@@ -111,7 +118,8 @@ TEST(ProducedText, CountsTheDirectivesItObeys) {
   MemoryRun run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(count(run.os->consoleText(), "12345678"), 6u);
-  EXPECT_EQ(count(run.errors(), "Too much text"), 1u);
+  EXPECT_EQ(count(run.errors(), "Macro Error:-\nToo much text"), 1u);
+  EXPECT_EQ(count(run.errors(), "vantorell: in.txt:1: Macro: Too much text"), 1u);
 }
 
 // A directive that macros make in the count of a #repeat can have a name
@@ -122,7 +130,11 @@ TEST(MacroNames, LongerThanALinePieceAreRefused) {
         runInMemory("#define Q,,yyyyyyyyyy\n#define L,,#define " + std::string(59, 'Q') +
                     std::string(extra, 'z') + ",,body\n#repeat x,,L\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(count(run.errors(), "Macro name too long, not defined"), extra == 9 ? 0u : 1u)
+    EXPECT_EQ(count(run.errors(), "Macro Error:-\nMacro name too long, not defined"),
+              extra == 9 ? 0u : 1u)
+        << extra;
+    EXPECT_EQ(count(run.errors(), "vantorell: in.txt:3: Macro: Macro name too long, not defined"),
+              extra == 9 ? 0u : 1u)
         << extra;
   }
 }
@@ -182,7 +194,8 @@ TEST(MacroGrowth, ManyUsesOfALongBodyOnOneLine) {
                               "\n" + std::string(100, 'V') + "\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output(), std::string(kMaxExpandedLine - 1, 'b') + "\n");
-  EXPECT_EQ(count(run.errors(), "Expanded line too long"), 1u);
+  EXPECT_EQ(count(run.errors(), "Macro Error:-\nExpanded line too long"), 1u);
+  EXPECT_EQ(count(run.errors(), "vantorell: in.txt:3: Macro: Expanded line too long"), 1u);
 }
 
 TEST(HostileBytes, InAnswersDefinitionsAndIncludedFiles) {
@@ -222,7 +235,9 @@ TEST(Devices, IncludeReadsOnlyThePlatformsDevices) {
   MemoryRun run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output(), "from the port\ntyped\nend\n");
-  EXPECT_EQ(run.errors(), kNotFound + "#include PRN:\n");  // the printer cannot be read
+  EXPECT_EQ(run.errors(), kNotFound + "#include PRN:\n" +  // the printer cannot be read
+                              "vantorell: in.txt:3: Macro: #include file not found\n" +
+                              "vantorell: 1 report (1 Macro)\n");
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "core/origins.h"
+
+#include <algorithm>
+
+#include "core/limits.h"
+#include "core/scan.h"
+#include "session.h"
+
+namespace vantorell {
+
+void OriginLog::start(std::string_view templateName) {
+  names_.clear();
+  index_.clear();
+  runs_.clear();
+  pieces_ = 0;
+  offset_ = 0;
+  heldReturn_ = false;
+  enterFile(templateName);
+}
+
+OriginLog::Place OriginLog::enterFile(std::string_view name) {
+  Place back = place_;
+  auto found = index_.find(name);
+  if (found == index_.end()) {
+    names_.emplace_back(name);
+    found = index_.emplace(names_.back(), static_cast<int32_t>(names_.size() - 1)).first;
+  }
+  place_ = Place{found->second, 1};
+  return back;
+}
+
+Origin OriginLog::originOf(Place place) const {
+  if (place.file < 0 || static_cast<size_t>(place.file) >= names_.size()) return {};
+  return Origin{names_[static_cast<size_t>(place.file)], place.line};
+}
+
+Origin OriginLog::ofPiece(int64_t piece) const {
+  if (runs_.empty() || piece < 0) return {};
+  // A piece past the last one recorded can only be a CR held at the end.
+  piece = std::min(piece, pieces_ - 1);
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), piece,
+                                [](int64_t p, const Run& run) { return p < run.firstPiece; });
+  const Run& run = *(after - 1);
+  return originOf(Place{run.file, run.firstLine + run.step * (piece - run.firstPiece)});
+}
+
+// Joins the pieces to the last run when they go on the way it goes, or a
+// one-piece run can be given the step that they take: the lines of a
+// template that are written one at a time make one run, and so do the many
+// copies of one #repeat line.
+void OriginLog::addPieces(int64_t count, Place place, int32_t step) {
+  if (count <= 0) return;
+  if (!runs_.empty() && runs_.back().file == place.file) {
+    Run& last = runs_.back();
+    const int64_t length = pieces_ - last.firstPiece;
+    for (int32_t candidate : {last.step, 1 - last.step}) {
+      if (candidate != last.step && length > 1) continue;
+      if (candidate != step && count > 1) continue;
+      if (last.firstLine + candidate * length != place.line) continue;
+      last.step = candidate;
+      pieces_ += count;
+      return;
+    }
+  }
+  runs_.push_back(Run{pieces_, place.line, place.file, step});
+  pieces_ += count;
+}
+
+int64_t OriginLog::take(size_t n, bool endsLine) {
+  if (n == 0) return 0;
+  const size_t room = offset_ == 0 ? 0 : kMaxLineRead - offset_;
+  int64_t begun = 0;
+  if (n > room) begun = static_cast<int64_t>((n - room + kMaxLineRead - 1) / kMaxLineRead);
+  offset_ = endsLine ? 0 : (offset_ + n) % kMaxLineRead;
+  return begun;
+}
+
+void OriginLog::follow(std::string_view text, bool advancing) {
+  size_t at = 0;
+  if (heldReturn_ && !text.empty()) {
+    heldReturn_ = false;
+    // Reading drops a CR directly before an LF.
+    if (text.front() != '\n') addPieces(take(1, false), heldPlace_, 0);
+  }
+  while (at < text.size()) {
+    size_t end = scan::findByte(text, at, text.size(), '\n');
+    const bool endsLine = end < text.size();
+    size_t n = (endsLine ? end + 1 : end) - at;
+    if (endsLine && n >= 2 && text[end - 1] == '\r') {
+      --n;
+    } else if (!endsLine && text[end - 1] == '\r') {
+      --n;
+      heldReturn_ = true;
+      heldPlace_ = place_;
+    }
+    addPieces(take(n, endsLine), place_, 0);
+    if (endsLine && advancing) ++place_.line;
+    at = endsLine ? end + 1 : end;
+  }
+}
+
+void OriginLog::wrote(std::string_view text) {
+  follow(text, false);
+}
+
+void OriginLog::copied(std::string_view text, size_t pieces) {
+  // Lines as many as pieces are lines no longer than a piece: one piece each.
+  if (offset_ == 0 && !heldReturn_ && scan::countByte(text, '\n') == pieces) {
+    const auto count = static_cast<int64_t>(pieces);
+    addPieces(count, place_, 1);
+    place_.line += count;
+    return;
+  }
+  follow(text, true);
+}
+
+IncludedFile::IncludedFile(Session& s, std::string_view name)
+    : log_(s.run.origins), back_(log_.enterFile(name)) {}
+
+IncludedFile::~IncludedFile() {
+  log_.leaveFile(back_);
+}
+
+void recordWrittenLine(Session& s, std::string_view text, bool endsLine) {
+  if (!s.inPassOne()) return;
+  s.run.origins.wrote(text);
+  if (endsLine) s.run.origins.nextLine();
+}
+
+void recordCopiedLines(Session& s, std::string_view text, size_t pieces) {
+  if (s.inPassOne()) s.run.origins.copied(text, pieces);
+}
+
+Origin currentOrigin(Session& s) {
+  if (s.inPassOne()) return s.run.origins.current();
+  return s.run.origins.ofPiece(s.pass.lineNumber);
+}
+
+}  // namespace vantorell
