@@ -54,6 +54,9 @@ struct ProgramState {
   MacroTable macros;
   DirectiveState directives;
   KeptFiles kept;
+  // Where each line of the work file came from, recorded afresh by every
+  // pass 1; kept, like the work file, from one document run to the next.
+  OriginLog origins;
 };
 
 // Lives for one document run; the pass flags by which the subsystems tell
@@ -69,8 +72,6 @@ struct DocumentRun {
   // Characters of the lines that #include and #repeat have handed on in
   // this run's pass 1, written or obeyed.
   size_t producedText = 0;
-  // Where each line of the work file came from, recorded by pass 1.
-  OriginLog origins;
 };
 
 // Lives for one pass.

@@ -2,30 +2,26 @@
 
 #include <algorithm>
 
-#include "core/limits.h"
 #include "core/scan.h"
 #include "session.h"
 
 namespace vantorell {
 
 void OriginLog::start(std::string_view templateName) {
-  names_.clear();
-  index_.clear();
+  names_.resize(1);  // keeps the storage of the run before
+  names_[0].assign(templateName);
   runs_.clear();
+  place_ = Place{0, 1};
+  next_ = Place{};
   pieces_ = 0;
   offset_ = 0;
   heldReturn_ = false;
-  enterFile(templateName);
 }
 
 OriginLog::Place OriginLog::enterFile(std::string_view name) {
   Place back = place_;
-  auto found = index_.find(name);
-  if (found == index_.end()) {
-    names_.emplace_back(name);
-    found = index_.emplace(names_.back(), static_cast<int32_t>(names_.size() - 1)).first;
-  }
-  place_ = Place{found->second, 1};
+  names_.emplace_back(name);
+  place_ = Place{static_cast<int32_t>(names_.size() - 1), 1};
   return back;
 }
 
@@ -50,20 +46,23 @@ Origin OriginLog::ofPiece(int64_t piece) const {
 // copies of one #repeat line.
 void OriginLog::addPieces(int64_t count, Place place, int32_t step) {
   if (count <= 0) return;
+  bool joined = false;
   if (!runs_.empty() && runs_.back().file == place.file) {
     Run& last = runs_.back();
     const int64_t length = pieces_ - last.firstPiece;
-    for (int32_t candidate : {last.step, 1 - last.step}) {
-      if (candidate != last.step && length > 1) continue;
-      if (candidate != step && count > 1) continue;
-      if (last.firstLine + candidate * length != place.line) continue;
-      last.step = candidate;
-      pieces_ += count;
-      return;
+    const int64_t gap = place.line - last.firstLine;
+    const int32_t other = 1 - last.step;
+    if ((count == 1 || step == last.step) && gap == last.step * length) {
+      joined = true;
+    } else if (length == 1 && (count == 1 || step == other) && gap == other) {
+      last.step = other;
+      joined = true;
     }
   }
-  runs_.push_back(Run{pieces_, place.line, place.file, step});
+  if (!joined) runs_.push_back(Run{pieces_, place.line, place.file, step});
   pieces_ += count;
+  const Run& last = runs_.back();
+  next_ = Place{last.file, last.firstLine + last.step * (pieces_ - last.firstPiece)};
 }
 
 int64_t OriginLog::take(size_t n, bool endsLine) {
@@ -99,13 +98,9 @@ void OriginLog::follow(std::string_view text, bool advancing) {
   }
 }
 
-void OriginLog::wrote(std::string_view text) {
-  follow(text, false);
-}
-
-void OriginLog::copied(std::string_view text, size_t pieces) {
+void OriginLog::copied(std::string_view text, size_t pieces, size_t lines) {
   // Lines as many as pieces are lines no longer than a piece: one piece each.
-  if (offset_ == 0 && !heldReturn_ && scan::countByte(text, '\n') == pieces) {
+  if (offset_ == 0 && !heldReturn_ && lines == pieces) {
     const auto count = static_cast<int64_t>(pieces);
     addPieces(count, place_, 1);
     place_.line += count;
@@ -115,25 +110,15 @@ void OriginLog::copied(std::string_view text, size_t pieces) {
 }
 
 IncludedFile::IncludedFile(Session& s, std::string_view name)
-    : log_(s.run.origins), back_(log_.enterFile(name)) {}
+    : log_(s.program.origins), back_(log_.enterFile(name)) {}
 
 IncludedFile::~IncludedFile() {
   log_.leaveFile(back_);
 }
 
-void recordWrittenLine(Session& s, std::string_view text, bool endsLine) {
-  if (!s.inPassOne()) return;
-  s.run.origins.wrote(text);
-  if (endsLine) s.run.origins.nextLine();
-}
-
-void recordCopiedLines(Session& s, std::string_view text, size_t pieces) {
-  if (s.inPassOne()) s.run.origins.copied(text, pieces);
-}
-
 Origin currentOrigin(Session& s) {
-  if (s.inPassOne()) return s.run.origins.current();
-  return s.run.origins.ofPiece(s.pass.lineNumber);
+  if (s.inPassOne()) return s.program.origins.current();
+  return s.program.origins.ofPiece(s.pass.lineNumber);
 }
 
 }  // namespace vantorell

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "core/limits.h"
 
 namespace vantorell {
 
@@ -47,12 +48,33 @@ class OriginLog {
   // The current line has been read to its end; the next one follows.
   void nextLine() { ++place_.line; }
 
+  // A line of the pass-1 loop was written from the current line; endsLine
+  // when the piece read ended the line, so the next line follows.
+  void wroteLine(std::string_view text, bool endsLine) {
+    wrote(text);
+    if (endsLine) nextLine();
+  }
+
   // text was written to the work file, all of it made from the current line.
-  void wrote(std::string_view text);
+  void wrote(std::string_view text) {
+    // Most often one piece of its own, ending with its line end, that goes
+    // on with the last run.
+    if (offset_ == 0 && !heldReturn_ && !text.empty() && text.size() <= kMaxLineRead &&
+        text.back() == '\n' && std::memchr(text.data(), '\n', text.size() - 1) == nullptr) {
+      if (place_.line == next_.line && place_.file == next_.file && !runs_.empty()) {
+        ++pieces_;
+        next_.line += runs_.back().step;
+      } else {
+        addPieces(1, place_, 0);
+      }
+    } else {
+      follow(text, false);
+    }
+  }
   // text, complete lines copied unchanged from the current line on, was
-  // written to the work file; pieces is how many pieces reads make of them.
+  // written to the work file; reads make pieces pieces of its lines lines.
   // The reading goes on at the line after them.
-  void copied(std::string_view text, size_t pieces);
+  void copied(std::string_view text, size_t pieces, size_t lines);
 
   // How many runs the log holds, for the tests of its size.
   size_t runCount() const { return runs_.size(); }
@@ -76,10 +98,12 @@ class OriginLog {
   // advancing, each line end moves the place to the next line.
   void follow(std::string_view text, bool advancing);
 
-  std::deque<std::string> names_;  // a deque, so that the index's views stay valid
-  std::unordered_map<std::string_view, int32_t> index_;
+  // The name of each file entered, in order; a file included twice is named
+  // twice, a few words like the runs its inclusions begin anyway.
+  std::vector<std::string> names_;
   std::vector<Run> runs_;
   Place place_;
+  Place next_;          // the place of a piece that would go on with the last run
   int64_t pieces_ = 0;  // pieces begun in the work file so far
   size_t offset_ = 0;   // characters in the piece being written; 0 when none is begun
   // A CR that ended a text: it reads back only if no LF follows it.
@@ -103,13 +127,6 @@ class IncludedFile {
   OriginLog& log_;
   OriginLog::Place back_;
 };
-
-// In pass 1: text was written to the work file from the line being read;
-// endsLine when the piece read ended the line, so the next line follows.
-void recordWrittenLine(Session& s, std::string_view text, bool endsLine);
-// In pass 1: the complete lines text, in pieces pieces, were copied to the
-// work file unchanged from the template line being read on.
-void recordCopiedLines(Session& s, std::string_view text, size_t pieces);
 
 // Where the line being worked came from: the reading place in pass 1, the
 // work-file line's origin in the later passes.

@@ -85,7 +85,7 @@ bool dispatchProduced(Session& s, std::string& line, std::string& produced) {
   countProduced(s, line.size());  // the line as its macros and directive left it
   if (isText == 0) return true;
   writeLine(s, produced);
-  recordWrittenLine(s, produced, false);
+  s.program.origins.wrote(produced);
   ++s.pass.lineNumber;
   return true;
 }

@@ -62,12 +62,14 @@ size_t firstSpecialMark(Session& s, std::string_view text) {
 }
 
 // How many pieces readLine would make of these complete lines: one per
-// line, more for a line longer than a piece.
-size_t measurePieces(std::string_view lines) {
+// line, more for a line longer than a piece; lineEnds receives the lines.
+size_t measurePieces(std::string_view lines, size_t& lineEnds) {
   size_t pieces = 0;
   size_t lineStart = 0;
+  lineEnds = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] != '\n') continue;
+    ++lineEnds;
     size_t length = i - lineStart + 1;
     pieces += length <= kMaxLineRead ? 1 : (length + kMaxLineRead - 1) / kMaxLineRead;
     lineStart = i + 1;
@@ -79,7 +81,7 @@ size_t measurePieces(std::string_view lines) {
 // the number of line ends, counted 64 bytes at a time. A line longer than a
 // piece leaves at least 8 blocks of 64 bytes in a row without a line end;
 // where that is seen, the lines are measured one by one.
-size_t countPieces(std::string_view lines) {
+size_t countPieces(std::string_view lines, size_t& lineEnds) {
 #ifdef __SSE2__
   constexpr int kLongLineBlocks = (static_cast<int>(kMaxLineRead) - 63) / 64;
   const char* data = lines.data();
@@ -102,7 +104,7 @@ size_t countPieces(std::string_view lines) {
     __m128i a = newlinesIn(i), b = newlinesIn(i + 16), c = newlinesIn(i + 32),
             d = newlinesIn(i + 48);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
-      if (++emptyRun >= kLongLineBlocks) return measurePieces(lines);
+      if (++emptyRun >= kLongLineBlocks) return measurePieces(lines, lineEnds);
       continue;
     }
     emptyRun = 0;
@@ -117,9 +119,10 @@ size_t countPieces(std::string_view lines) {
   }
   pieces += total(counts);
   for (; i < lines.size(); ++i) pieces += data[i] == '\n' ? 1 : 0;
+  lineEnds = pieces;
   return pieces;
 #else
-  return measurePieces(lines);
+  return measurePieces(lines, lineEnds);
 #endif
 }
 
@@ -138,11 +141,12 @@ void passPlainLines(Session& s) {
   if (lastEnd == nullptr) return;
   std::string_view plain =
       text.substr(0, static_cast<size_t>(static_cast<const char*>(lastEnd) - text.data()) + 1);
-  size_t pieces = countPieces(plain);
+  size_t lineEnds = 0;
+  size_t pieces = countPieces(plain, lineEnds);
   if (!s.inPassTwo()) {
     s.pass.output->write(plain);
     if (s.pass.output->failed()) reportWriteFailure(s);
-    recordCopiedLines(s, plain, pieces);
+    if (s.inPassOne()) s.program.origins.copied(plain, pieces, lineEnds);
   }
   if (s.showsProgress()) {
     s.platform.console().repeat('*', pieces);
@@ -251,7 +255,7 @@ void processFile(Session& s) {
     }
     if (s.showsProgress()) console.put('*');
     if (!s.inPassTwo()) writeLine(s, line.outputLine);
-    recordWrittenLine(s, line.outputLine, atLineStart);
+    if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
     ++s.pass.lineNumber;
     line.outputLine.clear();
     line.lineBuffer.clear();
@@ -261,7 +265,7 @@ void processFile(Session& s) {
 
 void passOne(Session& s) {
   openPassFiles(s, s.program.names.inputName, s.program.names.workFileName, OpenMode::Write);
-  s.run.origins.start(s.program.names.inputName);
+  s.program.origins.start(s.program.names.inputName);
   processFile(s);
   closePassFiles(s);
 }

@@ -9,6 +9,7 @@
 #include "../hardening/memory_run.h"
 #include "core/files.h"
 #include "core/limits.h"
+#include "core/scan.h"
 
 namespace vantorell {
 namespace {
@@ -92,7 +93,7 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
         case 1: {  // complete lines copied unchanged; many short lines in one go as well
           std::string text = random() % 2 ? randomText(random, 1400, true) : "";
           for (int i = random() % 50; i > 0; --i) text += std::string(random() % 80, 's') + "\n";
-          log.copied(text, piecesOf(text));
+          log.copied(text, piecesOf(text), scan::countByte(text, '\n'));
           int64_t line = here.line;
           for (char c : text) {
             file.text.push_back(c);
@@ -134,7 +135,7 @@ TEST(OriginLog, KeepsOneRunForConsecutiveLines) {
   for (int i = 0; i < 10000; ++i) {
     log.wrote("a line\n");
     log.nextLine();
-    log.copied("two\nlines\n", 2);
+    log.copied("two\nlines\n", 2, 2);
   }
   EXPECT_EQ(log.runCount(), 1u);
   for (int i = 0; i < 100; ++i) log.wrote("repeated\n");
