@@ -20,8 +20,18 @@ void OriginLog::start(std::string_view templateName) {
 
 OriginLog::Place OriginLog::enterFile(std::string_view name) {
   Place back = place_;
-  names_.emplace_back(name);
-  place_ = Place{static_cast<int32_t>(names_.size() - 1), 1};
+  // The files met last are named once: a file included over and over, or
+  // two in turn, costs no more names.
+  constexpr size_t kNamesLookedAt = 8;
+  size_t file = names_.size();
+  for (size_t i = names_.size(); i > 0 && i + kNamesLookedAt > names_.size(); --i) {
+    if (names_[i - 1] == name) {
+      file = i - 1;
+      break;
+    }
+  }
+  if (file == names_.size()) names_.emplace_back(name);
+  place_ = Place{static_cast<int32_t>(file), 1};
   return back;
 }
 

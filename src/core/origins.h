@@ -76,8 +76,9 @@ class OriginLog {
   // The reading goes on at the line after them.
   void copied(std::string_view text, size_t pieces, size_t lines);
 
-  // How many runs the log holds, for the tests of its size.
+  // How many runs and names the log holds, for the tests of its size.
   size_t runCount() const { return runs_.size(); }
+  size_t nameCount() const { return names_.size(); }
 
  private:
   // Pieces numbered from firstPiece on, piece firstPiece + j made from line
@@ -98,8 +99,8 @@ class OriginLog {
   // advancing, each line end moves the place to the next line.
   void follow(std::string_view text, bool advancing);
 
-  // The name of each file entered, in order; a file included twice is named
-  // twice, a few words like the runs its inclusions begin anyway.
+  // The names of the files entered; a name is looked for among the last few
+  // only, so that entering a file costs a bounded time.
   std::vector<std::string> names_;
   std::vector<Run> runs_;
   Place place_;

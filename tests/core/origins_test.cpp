@@ -162,6 +162,19 @@ TEST(OriginLog, KeepsOneRunForConsecutiveLines) {
   EXPECT_EQ(log.ofPiece(repeats + 105).line, 30002);
 }
 
+// The names of files included over and over are kept once.
+TEST(OriginLog, NamesAFileIncludedAgainOnce) {
+  OriginLog log;
+  log.start("t.txt");
+  for (int i = 0; i < 1000; ++i) {
+    log.leaveFile(log.enterFile(i % 2 ? "a.txt" : "b.txt"));
+  }
+  EXPECT_EQ(log.nameCount(), 3u);
+  log.enterFile("b.txt");
+  EXPECT_EQ(log.current().file, "b.txt");
+  EXPECT_EQ(log.current().line, 1);
+}
+
 TEST(OriginLog, KnowsNothingBeforeItStarts) {
   OriginLog log;
   EXPECT_EQ(log.current().line, 0);
