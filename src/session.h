@@ -17,6 +17,7 @@
 #include "core/files.h"
 #include "core/limits.h"
 #include "core/options.h"
+#include "core/origins.h"
 #include "core/platform.h"
 #include "core/report.h"
 #include "directives/dispatch.h"
@@ -58,6 +59,9 @@ struct ProgramState {
   DirectiveState directives;
   KeptFiles kept;
   MergeAnswers answers;  // --answers: the rows that the #input directives take
+  // Where each line of the work file came from, recorded afresh by every
+  // pass 1; kept, like the work file, from one document run to the next.
+  OriginLog origins;
 };
 
 // Lives for one document run; the pass flags by which the subsystems tell

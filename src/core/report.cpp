@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/messages.h"
 #include "core/limits.h"
+#include "core/messages.h"
+#include "core/origins.h"
 #include "session.h"
 
 namespace vantorell {
@@ -28,6 +29,48 @@ std::string_view heading(ErrorCategory category) {
       break;
   }
   return "";
+}
+
+// The category's name in the line that follows a report and in the summary;
+// the parser's heading-less report is about the form of an expression.
+std::string_view categoryName(ErrorCategory category) {
+  switch (category) {
+    case ErrorCategory::Unheaded:
+      return "Syntax";
+    case ErrorCategory::Function:
+      return "Function";
+    case ErrorCategory::Symbol:
+      return "Symbol";
+    case ErrorCategory::TableFull:
+      return "Table Full";
+    case ErrorCategory::Maths:
+      return "Maths";
+    case ErrorCategory::Macro:
+      return "Macro";
+    case ErrorCategory::None:
+      break;
+  }
+  return "Error";
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Appends the line that names where the reported line came from, in the
+// usual form "vantorell: FILE:LINE: CATEGORY: MESSAGE", on a line of its own.
+void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
+                  std::string& report) {
+  if (!report.ends_with('\n')) report.push_back('\n');
+  report.append("vantorell: ");
+  const Origin origin = currentOrigin(s);
+  if (origin.line > 0) {
+    report.append(origin.file).append(":").append(std::to_string(origin.line)).append(": ");
+  }
+  report.append(categoryName(category)).append(": ").append(withoutBlanks(message));
+  report.push_back('\n');
 }
 
 // A line shows at most this many reports with the same message.
@@ -67,7 +110,25 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   } else {
     report.append(line);
   }
+  appendOrigin(s, category, message, report);
   s.platform.writeError(report);
+}
+
+void reportSummary(Session& s) {
+  const ReportTally& tally = s.program.reports;
+  const int64_t total = tally.total();
+  if (total == 0) return;
+  std::string summary =
+      "vantorell: " + std::to_string(total) + (total == 1 ? " report (" : " reports (");
+  const char* separator = "";
+  for (size_t category = 0; category < tally.byCategory.size(); ++category) {
+    if (tally.byCategory[category] == 0) continue;
+    summary.append(separator).append(std::to_string(tally.byCategory[category])).append(" ");
+    summary.append(categoryName(static_cast<ErrorCategory>(category)));
+    separator = ", ";
+  }
+  summary.append(")\n");
+  s.platform.writeError(summary);
 }
 
 void reportFatal(Session& s, std::string_view message) {

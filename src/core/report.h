@@ -39,8 +39,13 @@ struct FatalExit {
 };
 
 // Makes category the current one and reports message under it, showing it
-// with the line being processed when the pass shows reports.
+// with the line being processed when the pass shows reports, followed by a
+// line that names the file and line the text came from.
 void reportError(Session& s, ErrorCategory category, std::string_view message);
+
+// Shows one line counting the run's categorised reports by category, when
+// there were any.
+void reportSummary(Session& s);
 
 [[noreturn]] void reportFatal(Session& s, std::string_view message);
 

@@ -130,13 +130,14 @@ size_t countByte(std::string_view text, char c) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), c));
 }
 
-size_t countPieces(std::string_view text, char c, size_t limit) {
+size_t countPieces(std::string_view text, char c, size_t limit, size_t* found) {
   const char* data = text.data();
   const size_t n = text.size();
   // A run longer than limit between two c leaves at least this many whole
   // blocks without c; only after so many is a run measured.
   const size_t longRunBlocks = limit < 127 ? 0 : (limit - 127) / 64 + 1;
-  size_t pieces = 0;
+  size_t cs = 0;     // the c found
+  size_t extra = 0;  // the pieces that end without a c
   size_t lastBlockWithC = npos;
   // Where the run of bytes after the last c of the whole blocks begins.
   auto runStart = [&] {
@@ -176,7 +177,7 @@ size_t countPieces(std::string_view text, char c, size_t limit) {
     if (blocksWithout >= longRunBlocks) {
       const size_t first = static_cast<size_t>(__builtin_ctzll(positionsOf(data + block, 64, c)));
       const size_t run = block + first + 1 - runStart();
-      if (run > limit) pieces += (run - 1) / limit;  // the pieces beyond the one its c ends
+      if (run > limit) extra += (run - 1) / limit;  // the pieces beyond the one its c ends
     }
     blocksWithout = 0;
     lastBlockWithC = block;
@@ -185,25 +186,27 @@ size_t countPieces(std::string_view text, char c, size_t limit) {
     counts = _mm_sub_epi8(_mm_sub_epi8(counts, a), b);
     counts = _mm_sub_epi8(_mm_sub_epi8(counts, d), e);
     if (++blocksCounted == 63) {
-      pieces += total();
+      cs += total();
       counts = zero;
       blocksCounted = 0;
     }
 #else
-    for (uint64_t m = mask; m != 0; m &= m - 1) ++pieces;
+    for (uint64_t m = mask; m != 0; m &= m - 1) ++cs;
 #endif
   }
 #ifdef __SSE2__
-  pieces += total();
+  cs += total();
 #endif
   // The bytes after the whole blocks, one c at a time.
   size_t start = runStart();
   for (uint64_t mask = positionsOf(data + block, n - block, c); mask != 0; mask &= mask - 1) {
     const size_t end = block + static_cast<size_t>(__builtin_ctzll(mask));
-    pieces += (end - start) / limit + 1;
+    ++cs;
+    extra += (end - start) / limit;
     start = end + 1;
   }
-  return pieces + (n - start + limit - 1) / limit;
+  if (found != nullptr) *found = cs;
+  return cs + extra + (n - start + limit - 1) / limit;
 }
 
 }  // namespace vantorell::scan

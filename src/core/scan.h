@@ -63,7 +63,8 @@ size_t findHighByte(std::string_view text, size_t from, size_t to);
 size_t countByte(std::string_view text, char c);
 
 // How many pieces text makes when it is cut after every c and after every
-// `limit` bytes without one (limit at least 64); a last piece need not end with c.
-size_t countPieces(std::string_view text, char c, size_t limit);
+// `limit` bytes without one (limit at least 64); a last piece need not end
+// with c. found, if given, receives how many times c occurs.
+size_t countPieces(std::string_view text, char c, size_t limit, size_t* found = nullptr);
 
 }  // namespace vantorell::scan

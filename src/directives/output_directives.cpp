@@ -7,6 +7,7 @@
 #include "directives/dispatch.h"
 #include "core/files.h"
 #include "core/messages.h"
+#include "core/origins.h"
 #include "core/limits.h"
 #include "session.h"
 #include "core/text.h"
@@ -84,6 +85,7 @@ bool dispatchProduced(Session& s, std::string& line, std::string& produced) {
   countProduced(s, line.size());  // the line as its macros and directive left it
   if (isText == 0) return true;
   writeLine(s, produced);
+  s.program.origins.wrote(produced);
   ++s.pass.lineNumber;
   return true;
 }
@@ -152,9 +154,13 @@ void includeDirective(Session& s, std::string& line, size_t argument) {
     return;
   }
   NestingLevel level(s);
+  IncludedFile from(s, name);
   std::string piece;
   std::string produced;
-  while (file.readLine(piece, kIncludeLineRead) && dispatchProduced(s, piece, produced)) {
+  while (file.readLine(piece, kIncludeLineRead)) {
+    const bool endsLine = piece.ends_with('\n');  // before its macros rewrite it
+    if (!dispatchProduced(s, piece, produced)) break;
+    if (endsLine) from.nextLine();
   }
   file.close();
 }

@@ -4,6 +4,7 @@
 
 #include "builtins/stacks.h"
 #include "core/messages.h"
+#include "core/origins.h"
 #include "core/scan.h"
 #include "expr/symbol_table.h"
 #include "fields/column_table.h"
@@ -58,7 +59,10 @@ void passPlainLines(Session& s, bool documentToConsole) {
   const size_t lastEnd = scan::findLastByte(text, std::min(firstMark(s, text), text.size()), '\n');
   if (lastEnd == scan::npos) return;
   const std::string_view plain = text.substr(0, lastEnd + 1);
-  passPlainText(s, plain, scan::countPieces(plain, '\n', kMaxLineRead));
+  size_t lines = 0;
+  const size_t pieces = scan::countPieces(plain, '\n', kMaxLineRead, &lines);
+  passPlainText(s, plain, pieces);
+  if (s.inPassOne()) s.program.origins.copied(plain, pieces, lines);
   reader.consume(plain.size());
 }
 
@@ -81,7 +85,6 @@ void scanPiece(Session& s) {
   if (s.showsProgress()) s.platform.console().put('*');
   if (!s.inPassTwo()) writeLine(s, line.outputLine);
   ++s.pass.lineNumber;
-  line.outputLine.clear();
 }
 
 // A -M series reads, writes and reopens the same files for every document,
@@ -173,8 +176,11 @@ void processFile(Session& s) {
     atLineStart = line.lineBuffer.ends_with('\n');
     if (firstMark(s, line.lineBuffer) == scan::npos) {
       passPlainText(s, line.lineBuffer, 1);
+      if (s.inPassOne()) s.program.origins.wroteLine(line.lineBuffer, atLineStart);
     } else {
       scanPiece(s);
+      if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
+      line.outputLine.clear();
     }
     line.lineBuffer.clear();
   }
@@ -183,6 +189,7 @@ void processFile(Session& s) {
 
 void passOne(Session& s) {
   openPassFiles(s, s.program.names.inputName, s.program.names.workFileName, OpenMode::Write);
+  s.program.origins.start(s.program.names.inputName);
   processFile(s);
   closePassFiles(s);
 }

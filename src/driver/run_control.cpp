@@ -153,6 +153,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     s->program.codePage = page.get();
     try {
       runDocuments(*s, line);
+      reportSummary(*s);
       if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
     } catch (const FatalExit& fatal) {
       explainFatal(*s, fatal.message);

@@ -174,9 +174,14 @@ TEST(Functions, HugeFactorialArgumentIsReportedWhole) {
   std::string errors = calc.reports("FAC(10^300)");
   const std::string head = "Function Error:-\nCannot calculate factorials over 33, this is 1000000";
   const std::string tail = ".000000\non line:-\nthe line\n";
-  ASSERT_EQ(errors.size(), head.size() + 294 + tail.size());  // 301 digits in all
+  const size_t added = errors.find("vantorell: ");
+  ASSERT_EQ(added, head.size() + 294 + tail.size());  // 301 digits in all
   EXPECT_EQ(errors.substr(0, head.size()), head);
-  EXPECT_EQ(errors.substr(head.size() + 294), tail);
+  EXPECT_EQ(errors.substr(head.size() + 294, tail.size()), tail);
+  // The added line repeats the message whole.
+  const size_t start = head.find("Cannot");
+  const std::string message = errors.substr(start, errors.find("\non line:-") - start);
+  EXPECT_EQ(errors.substr(added), "vantorell: Function: " + message + "\n");
 }
 
 TEST(Functions, ArgumentErrorsComeFromTheParenthesis) {

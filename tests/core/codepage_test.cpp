@@ -227,7 +227,8 @@ TEST(CodePageRun, TypedNamesReportWhatTheCodePageLacks) {
   os.files["?.txt"] = "text\n";
   ASSERT_EQ(runProgram(os, {"--quiet", "--strict", "--codepage=437"}), 2);
   EXPECT_EQ(os.errorText,
-            "vantorell: the name typed: Read as '?': U+20AC (not in code page 437)\n");
+            "vantorell: the name typed: Read as '?': U+20AC (not in code page 437)\n"
+            "vantorell: 1 report (1 Macro)\n");
 }
 
 }  // namespace

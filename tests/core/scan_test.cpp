@@ -80,8 +80,10 @@ TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
       if (random() % 8 != 0) text.push_back('\n');
     }
     for (size_t limit : {64, 65, 127, 128, 200, 599}) {
-      ASSERT_EQ(countPieces(text, '\n', limit), plainPieces(text, '\n', limit))
+      size_t found = 0;
+      ASSERT_EQ(countPieces(text, '\n', limit, &found), plainPieces(text, '\n', limit))
           << "round " << round << " limit " << limit << " size " << text.size();
+      ASSERT_EQ(found, countByte(text, '\n'));
     }
   }
 }

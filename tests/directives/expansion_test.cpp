@@ -16,8 +16,10 @@ namespace {
 
 using Definitions = std::vector<std::pair<std::string, std::string>>;
 
+// A Macro report and its added line; no pass 1 recorded where the line came from.
 std::string report(std::string_view message, std::string_view line = "") {
-  return "Macro Error:-\n" + std::string(message) + "\non line:-\n" + std::string(line);
+  return "Macro Error:-\n" + std::string(message) + "\non line:-\n" + std::string(line) +
+         "vantorell: Macro: " + std::string(message) + "\n";
 }
 
 struct Expansion {

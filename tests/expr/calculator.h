@@ -50,10 +50,23 @@ inline std::string g(double v) {
   return text;
 }
 
-// One report as it reaches standard error.
+// The name that the line after a report gives the category of heading.
+inline std::string_view categoryNamed(std::string_view heading) {
+  if (heading.empty()) return "Syntax";
+  if (heading == "Table Full:-\n") return "Table Full";
+  return heading.substr(0, heading.find(" Error:-\n"));
+}
+
+// One report as it reaches standard error: the design's text, then the line
+// that names the category and the message without its outer blanks (and no
+// file, as no pass 1 recorded where the line came from).
 inline std::string report(std::string_view heading, std::string_view message) {
   std::string text(heading);
   text.append(message).append("\non line:-\nthe line\n");
+  const size_t first = message.find_first_not_of(' ');
+  const size_t last = message.find_last_not_of(' ');
+  text.append("vantorell: ").append(categoryNamed(heading)).append(": ");
+  text.append(message.substr(first, last + 1 - first)).append("\n");
   return text;
 }
 

@@ -32,17 +32,21 @@ MemoryRun runWithFiles(const std::string& templateText,
 }
 
 TEST(SelfInclusion, EndsAtTheNestingBound) {
-  for (const auto& files :
-       {std::map<std::string, std::string>{{"self.txt", "#include self.txt\nx\n"}},
-        std::map<std::string, std::string>{{"self.txt", "#include other.txt\nx\n"},
-                                           {"other.txt", "#include self.txt\nx\n"}}}) {
+  const std::pair<std::map<std::string, std::string>, std::string> cases[] = {
+      {{{"self.txt", "#include self.txt\nx\n"}}, "self.txt"},
+      {{{"self.txt", "#include other.txt\nx\n"}, {"other.txt", "#include self.txt\nx\n"}},
+       "other.txt"},
+  };
+  for (const auto& [files, innermost] : cases) {
     MemoryRun run = runWithFiles("#include self.txt\nend\n", files);
     EXPECT_EQ(run.status, 0);
     std::string expected;
     for (int i = 0; i < kMaxDirectiveNesting; ++i) expected += "x\n";
     EXPECT_EQ(run.output(), expected + "end\n");
     // The innermost file that may still include is other.txt in the second case.
-    EXPECT_EQ(run.errors(), kTooDeep + "#include self.txt\n");
+    EXPECT_EQ(run.errors(), kTooDeep + "#include self.txt\nvantorell: " + innermost +
+                                ":1: Macro: #include nested too deeply\n" +
+                                "vantorell: 1 report (1 Macro)\n");
   }
 }
 
@@ -88,7 +92,9 @@ TEST(ProducedText, EndsTheRunsRepeatsAndInclusionsWithOneReport) {
   EXPECT_EQ(run.output(), expected + "end\n");
   EXPECT_EQ(run.errors(),
             "Macro Error:-\nToo much text from #include and #repeat, the rest ignored\n"
-            "on line:-\n#repeat 123456789,,100\n");
+            "on line:-\n#repeat 123456789,,100\n"
+            "vantorell: in.txt:1: Macro: Too much text from #include and #repeat, the rest "
+            "ignored\nvantorell: 1 report (1 Macro)\n");
 
   // The line that reaches the bound is written whole, and every document
   // run of a series has a bound of its own. The count part ("2\n") counts.
@@ -98,7 +104,8 @@ TEST(ProducedText, EndsTheRunsRepeatsAndInclusionsWithOneReport) {
   setup.options = {"-M"};
   run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(count(run.errors(), "Too much text"), 2u);
+  EXPECT_EQ(count(run.errors(), "Macro Error:-\nToo much text"), 2u);
+  EXPECT_EQ(count(run.errors(), "vantorell: in.txt:2: Macro: Too much text"), 2u);
   EXPECT_EQ(run.output(), "abcdefgh\nxy\n\n\n");
 }
 
@@ -112,7 +119,8 @@ TEST(ProducedText, CountsTheDirectivesItObeys) {
   MemoryRun run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(count(run.os->consoleText(), "12345678"), 6u);
-  EXPECT_EQ(count(run.errors(), "Too much text"), 1u);
+  EXPECT_EQ(count(run.errors(), "Macro Error:-\nToo much text"), 1u);
+  EXPECT_EQ(count(run.errors(), "vantorell: in.txt:1: Macro: Too much text"), 1u);
 }
 
 // A directive that macros make in the count of a #repeat can have a name
@@ -123,7 +131,11 @@ TEST(MacroNames, LongerThanALinePieceAreRefused) {
         runInMemory("#define Q,,yyyyyyyyyy\n#define L,,#define " + std::string(59, 'Q') +
                     std::string(extra, 'z') + ",,body\n#repeat x,,L\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(count(run.errors(), "Macro name too long, not defined"), extra == 9 ? 0u : 1u)
+    EXPECT_EQ(count(run.errors(), "Macro Error:-\nMacro name too long, not defined"),
+              extra == 9 ? 0u : 1u)
+        << extra;
+    EXPECT_EQ(count(run.errors(), "vantorell: in.txt:3: Macro: Macro name too long, not defined"),
+              extra == 9 ? 0u : 1u)
         << extra;
   }
 }
@@ -183,7 +195,8 @@ TEST(MacroGrowth, ManyUsesOfALongBodyOnOneLine) {
                               "\n" + std::string(100, 'V') + "\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output(), std::string(kMaxExpandedLine - 1, 'b') + "\n");
-  EXPECT_EQ(count(run.errors(), "Expanded line too long"), 1u);
+  EXPECT_EQ(count(run.errors(), "Macro Error:-\nExpanded line too long"), 1u);
+  EXPECT_EQ(count(run.errors(), "vantorell: in.txt:3: Macro: Expanded line too long"), 1u);
 }
 
 TEST(HostileBytes, InAnswersDefinitionsAndIncludedFiles) {
@@ -223,15 +236,17 @@ TEST(Devices, IncludeReadsOnlyThePlatformsDevices) {
   MemoryRun run = runInMemory(setup);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output(), "from the port\ntyped\nend\n");
-  EXPECT_EQ(run.errors(), kNotFound + "#include PRN:\n");  // the printer cannot be read
+  EXPECT_EQ(run.errors(), kNotFound + "#include PRN:\n" +  // the printer cannot be read
+                              "vantorell: in.txt:3: Macro: #include file not found\n" +
+                              "vantorell: 1 report (1 Macro)\n");
 }
 
 // Under --safe a template in a folder includes the files of that folder only;
 // names are still taken from the current folder, as without --safe.
 TEST(Safe, IncludesOnlyTheTemplatesFolder) {
-  const std::string refused =
-      "Macro Error:-\n#include refused by --safe: only files in the template's folder and CON: "
-      "may be included\non line:-\n";
+  const std::string message =
+      "#include refused by --safe: only files in the template's folder and CON: may be included";
+  const std::string refused = "Macro Error:-\n" + message + "\non line:-\n";
   struct Case {
     std::string include;
     std::string output;  // of the safe run; empty: the include is refused
@@ -253,7 +268,10 @@ TEST(Safe, IncludesOnlyTheTemplatesFolder) {
     MemoryRun run = runInMemory(setup);
     EXPECT_EQ(run.status, 0) << c.include;
     EXPECT_EQ(run.output(), c.output + "end\n") << c.include;
-    EXPECT_EQ(run.errors(), c.output.empty() ? refused + "#include " + c.include + "\n" : "")
+    EXPECT_EQ(run.errors(), c.output.empty() ? refused + "#include " + c.include +
+                                                   "\nvantorell: letters/t.txt:1: Macro: " +
+                                                   message + "\nvantorell: 1 report (1 Macro)\n"
+                                             : "")
         << c.include;
   }
 }

@@ -27,15 +27,21 @@ TEST(Reports, OfOneKindAreBoundedForEachLine) {
   EXPECT_EQ(run.status, 0);
   const std::string errors = run.errors();
   EXPECT_EQ(count(errors, kInvalid), 201u);  // 200 for the long line, 1 for the next
+  EXPECT_EQ(count(errors, "vantorell: in.txt:2: Macro: Invalid parameter number\n"), 200u);
   EXPECT_EQ(count(errors, kNotShown), 1u);
-  EXPECT_TRUE(errors.ends_with(kNotShown + kInvalid + "M\n"));
+  // The summary counts the reports that were not shown as well.
+  EXPECT_TRUE(errors.ends_with(kNotShown + kInvalid + "M\n" +
+                               "vantorell: in.txt:3: Macro: Invalid parameter number\n" +
+                               "vantorell: 291 reports (291 Macro)\n"));
 }
 
 TEST(Reports, ShowTheStartOfALineThatMacrosMadeLong) {
   const std::string body(580, 'w');
   MemoryRun run = runInMemory("#define A,," + body + "\n#define B,,$9\nA A B\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors(), kInvalid + body + " " + body.substr(0, 18) + "\n");
+  EXPECT_EQ(run.errors(), kInvalid + body + " " + body.substr(0, 18) + "\n" +
+                              "vantorell: in.txt:3: Macro: Invalid parameter number\n" +
+                              "vantorell: 1 report (1 Macro)\n");
   EXPECT_EQ(run.output(), body + " " + body + " \n");
 }
 

@@ -1,0 +1,134 @@
+#include "core/origins.h"
+
+#include <algorithm>
+
+#include "core/scan.h"
+#include "session.h"
+
+namespace vantorell {
+
+void OriginLog::start(std::string_view templateName) {
+  names_.resize(1);  // keeps the storage of the run before
+  names_[0].assign(templateName);
+  runs_.clear();
+  place_ = Place{0, 1};
+  next_ = Place{};
+  pieces_ = 0;
+  offset_ = 0;
+  heldReturn_ = false;
+}
+
+OriginLog::Place OriginLog::enterFile(std::string_view name) {
+  Place back = place_;
+  // The files met last are named once: a file included over and over, or
+  // two in turn, costs no more names.
+  constexpr size_t kNamesLookedAt = 8;
+  size_t file = names_.size();
+  for (size_t i = names_.size(); i > 0 && i + kNamesLookedAt > names_.size(); --i) {
+    if (names_[i - 1] == name) {
+      file = i - 1;
+      break;
+    }
+  }
+  if (file == names_.size()) names_.emplace_back(name);
+  place_ = Place{static_cast<int32_t>(file), 1};
+  return back;
+}
+
+Origin OriginLog::originOf(Place place) const {
+  if (place.file < 0 || static_cast<size_t>(place.file) >= names_.size()) return {};
+  return Origin{names_[static_cast<size_t>(place.file)], place.line};
+}
+
+Origin OriginLog::ofPiece(int64_t piece) const {
+  if (runs_.empty() || piece < 0) return {};
+  // A piece past the last one recorded can only be a CR held at the end.
+  piece = std::min(piece, pieces_ - 1);
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), piece,
+                                [](int64_t p, const Run& run) { return p < run.firstPiece; });
+  const Run& run = *(after - 1);
+  return originOf(Place{run.file, run.firstLine + run.step * (piece - run.firstPiece)});
+}
+
+// Joins the pieces to the last run when they go on the way it goes, or a
+// one-piece run can be given the step that they take: the lines of a
+// template that are written one at a time make one run, and so do the many
+// copies of one #repeat line.
+void OriginLog::addPieces(int64_t count, Place place, int32_t step) {
+  if (count <= 0) return;
+  bool joined = false;
+  if (!runs_.empty() && runs_.back().file == place.file) {
+    Run& last = runs_.back();
+    const int64_t length = pieces_ - last.firstPiece;
+    const int64_t gap = place.line - last.firstLine;
+    const int32_t other = 1 - last.step;
+    if ((count == 1 || step == last.step) && gap == last.step * length) {
+      joined = true;
+    } else if (length == 1 && (count == 1 || step == other) && gap == other) {
+      last.step = other;
+      joined = true;
+    }
+  }
+  if (!joined) runs_.push_back(Run{pieces_, place.line, place.file, step});
+  pieces_ += count;
+  const Run& last = runs_.back();
+  next_ = Place{last.file, last.firstLine + last.step * (pieces_ - last.firstPiece)};
+}
+
+int64_t OriginLog::take(size_t n, bool endsLine) {
+  if (n == 0) return 0;
+  const size_t room = offset_ == 0 ? 0 : kMaxLineRead - offset_;
+  int64_t begun = 0;
+  if (n > room) begun = static_cast<int64_t>((n - room + kMaxLineRead - 1) / kMaxLineRead);
+  offset_ = endsLine ? 0 : (offset_ + n) % kMaxLineRead;
+  return begun;
+}
+
+void OriginLog::follow(std::string_view text, bool advancing) {
+  size_t at = 0;
+  if (heldReturn_ && !text.empty()) {
+    heldReturn_ = false;
+    // Reading drops a CR directly before an LF.
+    if (text.front() != '\n') addPieces(take(1, false), heldPlace_, 0);
+  }
+  while (at < text.size()) {
+    size_t end = scan::findByte(text, at, text.size(), '\n');
+    const bool endsLine = end < text.size();
+    size_t n = (endsLine ? end + 1 : end) - at;
+    if (endsLine && n >= 2 && text[end - 1] == '\r') {
+      --n;
+    } else if (!endsLine && text[end - 1] == '\r') {
+      --n;
+      heldReturn_ = true;
+      heldPlace_ = place_;
+    }
+    addPieces(take(n, endsLine), place_, 0);
+    if (endsLine && advancing) ++place_.line;
+    at = endsLine ? end + 1 : end;
+  }
+}
+
+void OriginLog::copied(std::string_view text, size_t pieces, size_t lines) {
+  // Lines as many as pieces are lines no longer than a piece: one piece each.
+  if (offset_ == 0 && !heldReturn_ && lines == pieces) {
+    const auto count = static_cast<int64_t>(pieces);
+    addPieces(count, place_, 1);
+    place_.line += count;
+    return;
+  }
+  follow(text, true);
+}
+
+IncludedFile::IncludedFile(Session& s, std::string_view name)
+    : log_(s.program.origins), back_(log_.enterFile(name)) {}
+
+IncludedFile::~IncludedFile() {
+  log_.leaveFile(back_);
+}
+
+Origin currentOrigin(Session& s) {
+  if (s.inPassOne()) return s.program.origins.current();
+  return s.program.origins.ofPiece(s.pass.lineNumber);
+}
+
+}  // namespace vantorell
