@@ -1,6 +1,7 @@
 #include "core/report.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/limits.h"
@@ -12,45 +13,25 @@ namespace vantorell {
 
 namespace {
 
-std::string_view heading(ErrorCategory category) {
-  switch (category) {
-    case ErrorCategory::Function:
-      return "Function Error:-\n";
-    case ErrorCategory::Symbol:
-      return "Symbol Error:-\n";
-    case ErrorCategory::TableFull:
-      return "Table Full:-\n";
-    case ErrorCategory::Maths:
-      return "Maths Error:-\n";
-    case ErrorCategory::Macro:
-      return "Macro Error:-\n";
-    case ErrorCategory::None:
-    case ErrorCategory::Unheaded:
-      break;
-  }
-  return "";
-}
+// Each category's heading in the design's report, and its name in the line
+// that follows a report and in the summary. The parser's heading-less
+// report is about the form of an expression.
+struct CategoryText {
+  std::string_view heading;
+  std::string_view name;
+};
+constexpr std::array<CategoryText, 7> kCategoryTexts{{
+    {"", "Error"},  // None
+    {"", "Syntax"},
+    {"Function Error:-\n", "Function"},
+    {"Symbol Error:-\n", "Symbol"},
+    {"Table Full:-\n", "Table Full"},
+    {"Maths Error:-\n", "Maths"},
+    {"Macro Error:-\n", "Macro"},
+}};
 
-// The category's name in the line that follows a report and in the summary;
-// the parser's heading-less report is about the form of an expression.
-std::string_view categoryName(ErrorCategory category) {
-  switch (category) {
-    case ErrorCategory::Unheaded:
-      return "Syntax";
-    case ErrorCategory::Function:
-      return "Function";
-    case ErrorCategory::Symbol:
-      return "Symbol";
-    case ErrorCategory::TableFull:
-      return "Table Full";
-    case ErrorCategory::Maths:
-      return "Maths";
-    case ErrorCategory::Macro:
-      return "Macro";
-    case ErrorCategory::None:
-      break;
-  }
-  return "Error";
+const CategoryText& textsOf(ErrorCategory category) {
+  return kCategoryTexts[static_cast<size_t>(category)];
 }
 
 std::string_view withoutBlanks(std::string_view text) {
@@ -69,7 +50,7 @@ void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
   if (origin.line > 0) {
     report.append(origin.file).append(":").append(std::to_string(origin.line)).append(": ");
   }
-  report.append(categoryName(category)).append(": ").append(withoutBlanks(message));
+  report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
   report.push_back('\n');
 }
 
@@ -99,7 +80,7 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   if (!s.run.finalPass && category != ErrorCategory::Macro) return;
   ++s.program.reports.byCategory[static_cast<size_t>(category)];
   if (!mayShow(s, message)) return;
-  std::string report(heading(category));
+  std::string report(textsOf(category).heading);
   report.append(message);
   report.append("\non line:-\n");
   // A line that macros have made longer than a piece of the line loop is
@@ -124,7 +105,7 @@ void reportSummary(Session& s) {
   for (size_t category = 0; category < tally.byCategory.size(); ++category) {
     if (tally.byCategory[category] == 0) continue;
     summary.append(separator).append(std::to_string(tally.byCategory[category])).append(" ");
-    summary.append(categoryName(static_cast<ErrorCategory>(category)));
+    summary.append(textsOf(static_cast<ErrorCategory>(category)).name);
     separator = ", ";
   }
   summary.append(")\n");
