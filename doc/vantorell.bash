@@ -1,20 +1,33 @@
 # bash completion for vantorell                               -*- shell-script -*-
 #
-# Completes the options, the values of --codepage= and --answers=, the
-# devices and file names. It needs nothing from the bash-completion package.
+# Completes the options, the values of --codepage, --answers and
+# --answers-separator (after "=" or as the next word), the devices and file
+# names. It needs nothing from the bash-completion package.
 
 _vantorell() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
 
+  # After "--" every argument is a name.
+  local i ended=
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == "--" ]] && ended=1 && break
+  done
+
   # Bash splits "--answers=le" into "--answers", "=" and "le"; what is being
-  # completed is the text after the "=".
+  # completed is the text after the "=". A value may also be the next word.
   local option= value=
-  if [[ $cur == "=" ]]; then
+  if [[ -n $ended ]]; then
+    :
+  elif [[ $cur == "=" ]]; then
     option=$prev
   elif [[ $prev == "=" ]] && ((COMP_CWORD > 1)); then
     option=${COMP_WORDS[COMP_CWORD - 2]}
+    value=$cur
+  elif [[ $prev == --answers || $prev == --codepage || $prev == --seed ||
+          $prev == --answers-separator ]]; then
+    option=$prev
     value=$cur
   fi
   case $option in
@@ -27,17 +40,16 @@ _vantorell() {
       mapfile -t COMPREPLY < <(compgen -W "437 850 858 866 1252" -- "$value")
       return
       ;;
-    --seed | --answers-separator)
+    --answers-separator)
+      # "tab" is the one name; a separator character is typed as it is.
+      mapfile -t COMPREPLY < <(compgen -W "tab" -- "$value")
+      return
+      ;;
+    --seed)
       COMPREPLY=()
       return
       ;;
   esac
-
-  # After "--" every argument is a name.
-  local i ended=
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    [[ ${COMP_WORDS[i]} == "--" ]] && ended=1 && break
-  done
 
   if [[ -z $ended && $cur == -* ]]; then
     local options="--help --version --seed= --quiet --strict --safe --codepage= --answers=

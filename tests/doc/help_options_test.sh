@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every option that "vantorell --help" prints is described in the manual page
-# and offered by the bash completion.
+# and in the README, and offered by the bash completion.
 set -u
 binary=$1
 page=$2
 completion=$3
+readme=$4
 
 if ! command -v groff > /dev/null; then
   echo "FAIL: groff is not installed (apt-get install -y groff-base), so the manual page cannot be read"
@@ -29,6 +30,10 @@ failed=0
 for option in "${options[@]}"; do
   if ! grep -qE -- "(^|[^[:alnum:]-])$option([^[:alnum:]-]|\$)" <<< "$manual"; then
     echo "FAIL: $option is in --help but not in the manual page"
+    failed=1
+  fi
+  if ! grep -qE -- "(^|[^[:alnum:]-])$option([^[:alnum:]-]|\$)" "$readme"; then
+    echo "FAIL: $option is in --help but not in the README"
     failed=1
   fi
   offered=$(bash -c 'source "$1"; COMP_WORDS=(vantorell "$2"); COMP_CWORD=1; _vantorell
