@@ -251,6 +251,11 @@ void DecodingSource::noteUnreadable(const Utf8Sequence& seq, const unsigned char
 }
 
 size_t DecodingSource::read(char* buffer, size_t n) {
+  if (!started_) {
+    started_ = true;
+    // A UTF-8 byte-order mark says how the text is written; it is not text.
+    if (more().starts_with("\xEF\xBB\xBF")) text_.consume(3);
+  }
   size_t out = 0;
   bool failing = false;  // the line being handed on holds something read as '?'
   while (out < n) {

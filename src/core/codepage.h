@@ -97,6 +97,7 @@ class DecodingSource : public ByteSource {
   TextWriter* console_ = nullptr;
   std::array<unsigned char, 4> carried_{};  // a sequence cut off at the end of the text's buffer
   size_t carriedLength_ = 0;
+  bool started_ = false;  // the first read, which passes over a byte-order mark
 };
 
 // Writes code-page text to the sink below as UTF-8.

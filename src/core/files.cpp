@@ -334,7 +334,9 @@ void cutBackDocument(Session& s) {
 void explainFatal(Session& s, std::string_view message) {
   const FileNames& names = s.program.names;
   std::string line(msg::kNote);
-  if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput) {
+  // The answers file's reports name it and leave the reason to this line.
+  if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput ||
+      message.starts_with(msg::kCannotOpenAnswers) || message.starts_with(msg::kUnclosedQuote)) {
     if (s.program.kept.failedOpen.empty()) return;
     line.append(s.program.kept.failedOpen);
   } else if (message == msg::kCannotWriteWorkFile) {

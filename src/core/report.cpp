@@ -116,7 +116,7 @@ void reportFatal(Session& s, std::string_view message) {
   std::string report("Fatal Error:-\n");
   report.append(message);
   s.platform.writeError(report);
-  throw FatalExit{message};
+  throw FatalExit{std::string(message)};
 }
 
 }  // namespace vantorell

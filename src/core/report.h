@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vantorell {
@@ -35,7 +36,7 @@ struct ReportTally {
 // Thrown by reportFatal after the report is shown; the run control catches
 // it and ends the program with status 1, closing every stream on the way.
 struct FatalExit {
-  std::string_view message;  // the report's message, one of those in messages.h
+  std::string message;  // the report's message
 };
 
 // Makes category the current one and reports message under it, showing it

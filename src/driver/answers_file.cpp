@@ -13,15 +13,16 @@ namespace vantorell {
 bool readAnswersFile(Session& s) {
   const std::string& name = s.program.options.answersFile;
   InputFile input = name == "-" ? InputFile(s.platform.consoleInput()) : openNamedInput(s, name);
-  if (!input) reportFatal(s, std::string(msg::kCannotOpenAnswers).append(name).append("\n"));
+  if (!input) reportFatal(s, std::string(msg::kCannotOpenAnswers).append(name));
   MergeAnswers& answers = s.program.answers;
   answers.given = true;
   const CsvTable& table = answers.table;
   if (std::optional<CsvFault> fault =
           readCsv(input.reader(), s.program.options.answersSeparator, answers.table)) {
-    reportFatal(s, std::string(msg::kUnclosedQuote) + name + ": the quoted field of row " +
-                       std::to_string(fault->record) + " opens on line " +
-                       std::to_string(fault->line) + " and is never closed\n");
+    s.program.kept.failedOpen = (name == "-" ? std::string("standard input") : name) + ":" +
+                                std::to_string(fault->line) + ": the quoted field of row " +
+                                std::to_string(fault->record) + " is never closed";
+    reportFatal(s, std::string(msg::kUnclosedQuote) + name);
   }
   const std::string where = "vantorell: " + (name == "-" ? std::string("standard input") : name);
   if (table.size() == 0) {

@@ -48,10 +48,12 @@ bool applyLongOption(CommandLine& line, std::string_view name, std::optional<std
       return refuse(line, "option '--" + std::string(name) + "' doesn't allow an argument");
     target = true;
   };
-  if (name == "help") {
-    if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Help;
-  } else if (name == "version") {
-    if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Version;
+  if (name == "help" || name == "version") {
+    bool asked = false;
+    flag(asked);
+    if (asked && line.action == CommandLine::Action::Run) {
+      line.action = name == "help" ? CommandLine::Action::Help : CommandLine::Action::Version;
+    }
   } else if (name == "quiet") {
     flag(o.quiet);
   } else if (name == "strict") {
@@ -120,7 +122,8 @@ const char* const kHelpText =
     "instant whose time of day seeds the random numbers.\n"
     "\n"
     "Exit status: 0 when the document was written; 1 after a Fatal report;\n"
-    "2 when reports were shown under --strict, or for a wrong long option.\n";
+    "2 when reports were shown under --strict, for a wrong long option or value,\n"
+    "or for a code page that cannot be used or a name that it cannot hold.\n";
 
 const char* const kVersionText =
     "vantorell 1.1\n"

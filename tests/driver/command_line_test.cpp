@@ -30,6 +30,8 @@ TEST(CommandLine, NamesOptionsAndLongOptions) {
       {{"--version"}, Action::Version, "", "", false},
       {{"--bogus", "--help"}, Action::Usage, "", "", false},
       {{"--quiet=yes"}, Action::Usage, "", "", false},
+      {{"--help=me"}, Action::Usage, "", "", false},
+      {{"--version=2"}, Action::Usage, "", "", false},
       {{"--seed"}, Action::Usage, "", "", false},
       {{"--seed=-1"}, Action::Usage, "", "", false},
       {{"--seed=8640000"}, Action::Usage, "", "", false},
