@@ -57,12 +57,18 @@ void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
 // A line shows at most this many reports with the same message.
 constexpr int32_t kMaxReportsOfAKind = 200;
 
+// The line's count of reports with this message, or its end.
+auto countOf(Session& s, std::string_view message) {
+  auto& counts = s.line.reportCounts;
+  return std::find_if(counts.begin(), counts.end(),
+                      [&](const auto& count) { return count.first == message; });
+}
+
 // False when the line has shown its share of reports with this message;
 // the first report refused says so.
 bool mayShow(Session& s, std::string_view message) {
   auto& counts = s.line.reportCounts;
-  auto it = std::find_if(counts.begin(), counts.end(),
-                         [&](const auto& count) { return count.first == message; });
+  auto it = countOf(s, message);
   if (it == counts.end()) {
     counts.emplace_back(message, 1);
     return true;
@@ -93,6 +99,10 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   }
   appendOrigin(s, category, message, report);
   s.platform.writeError(report);
+}
+
+void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message) {
+  if (countOf(s, message) == s.line.reportCounts.end()) reportError(s, category, message);
 }
 
 void reportSummary(Session& s) {

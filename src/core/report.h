@@ -43,6 +43,9 @@ struct FatalExit {
 // line that names the file and line the text came from.
 void reportError(Session& s, ErrorCategory category, std::string_view message);
 
+// Reports message as reportError does, unless this line has shown it already.
+void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message);
+
 // Shows one line counting the run's categorised reports by category, when
 // there were any.
 void reportSummary(Session& s);

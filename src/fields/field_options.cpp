@@ -82,16 +82,10 @@ bool applyOption(Session& s, char letter, std::string& contents, size_t at) {
 
 void resetFieldOptions(Session& s) {
   FieldOptions& o = s.line.options;
-  o.evaluate = true;
-  o.suppressValue = false;
-  o.ownWidth = false;
-  o.countsInTotals = true;
-  o.columnTotal = false;
-  o.columnStart = false;
-  o.blankIfZero = false;
-  o.assignLineTotal = false;
-  o.printMessage = false;
-  o.setMessageDevice = false;
+  FieldOptions fresh;
+  fresh.deleteLine = o.deleteLine;
+  fresh.zeroDeletesLine = o.zeroDeletesLine;
+  o = fresh;
 }
 
 size_t readOptionPrefix(Session& s, std::string& contents) {

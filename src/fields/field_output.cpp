@@ -1,23 +1,20 @@
 #include "fields/field_output.h"
 
-#include <algorithm>
-
 #include "core/files.h"
 #include "core/messages.h"
-#include "session.h"
+#include "core/report.h"
 #include "core/text.h"
 #include "expr/evaluator.h"
 #include "fields/column_table.h"
 #include "fields/number_text.h"
+#include "session.h"
 
 namespace vantorell {
 
 namespace {
 
-// Room for any number text: a "%f" conversion of the largest double has 309
-// integer digits, and width and precision are at most kMaxFormatWidth.
-constexpr size_t kNumberRoom = kNumberTextRoom;
-static_assert(kNumberRoom > kMaxFormatWidth + 320);
+// The number texts of fields fit: width and precision are at most kMaxFormatWidth.
+static_assert(kNumberTextRoom > kMaxFormatWidth + 320);
 
 // Blanks the zeros at the end of a fraction, and then a point left last,
 // keeping the text's width.
@@ -38,12 +35,7 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
 
 void sendMessage(Session& s, std::string_view text) {
   if (s.program.options.safe && mapDeviceName(s.program.names.messageDevice) != "CON") {
-    // The message is dropped; a line reports its refused messages once.
-    auto& counts = s.line.reportCounts;
-    bool reported = std::any_of(counts.begin(), counts.end(), [](const auto& count) {
-      return count.first == msg::kMessageDeviceRefused;
-    });
-    if (!reported) reportError(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);
+    reportOncePerLine(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);  // and dropped
     return;
   }
   std::string& message = s.scratch.field.message;
@@ -55,7 +47,7 @@ void sendMessage(Session& s, std::string_view text) {
 }  // namespace
 
 void writeNumberText(const NumberFormat& format, double value, std::string& out) {
-  char number[kNumberRoom];
+  char number[kNumberTextRoom];
   const size_t length =
       format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
   out.assign(number, length);
@@ -111,7 +103,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
 
 double assignValue(Session& s, std::string_view name, double value) {
   std::string& assignment = s.scratch.field.assignment;
-  char number[kNumberRoom];
+  char number[kNumberTextRoom];
   size_t length = writeFixed(FixedFormat{}, value, number);
   assignment.assign(name);
   assignment.push_back('=');
