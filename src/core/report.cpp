@@ -13,9 +13,8 @@ namespace vantorell {
 
 namespace {
 
-// Each category's heading in the design's report, and its name in the line
-// that follows a report and in the summary. The parser's heading-less
-// report is about the form of an expression.
+// Each category's heading above its report, and its name in the line after
+// a report and in the summary; the heading-less reports are about syntax.
 struct CategoryText {
   std::string_view heading;
   std::string_view name;
@@ -123,7 +122,7 @@ void reportSummary(Session& s) {
 }
 
 void reportFatal(Session& s, std::string_view message) {
-  std::string report("Fatal Error:-\n");
+  std::string report(msg::kFatalHeading);
   report.append(message);
   s.platform.writeError(report);
   throw FatalExit{message};

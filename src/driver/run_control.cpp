@@ -73,6 +73,21 @@ void promptForNames(Session& s, int mode) {
   s.program.names.workFileName = kWorkFileName;
 }
 
+void printBanner(Session& s) {
+  if (!s.program.options.quiet) s.platform.console().write(msg::kBanner);
+}
+
+// From --seed or SOURCE_DATE_EPOCH, else from the time of day in hundredths.
+void seedRandom(Session& s) {
+  if (s.program.options.seed) {
+    s.program.random.randomState = *s.program.options.seed;
+    return;
+  }
+  TimeOfDay now = s.platform.timeOfDay();
+  s.program.random.randomState =
+      ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
+}
+
 void runDocuments(Session& s, const CommandLine& line) {
   s.program.options = line.options;
   readEnvironment(s.platform, s.program.options);
@@ -97,20 +112,6 @@ void runDocuments(Session& s, const CommandLine& line) {
 }
 
 }  // namespace
-
-void printBanner(Session& s) {
-  if (!s.program.options.quiet) s.platform.console().write(msg::kBanner);
-}
-
-void seedRandom(Session& s) {
-  if (s.program.options.seed) {
-    s.program.random.randomState = *s.program.options.seed;
-    return;
-  }
-  TimeOfDay now = s.platform.timeOfDay();
-  s.program.random.randomState =
-      ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
-}
 
 void runDocument(Session& s) {
   s.run = DocumentRun{};
@@ -163,7 +164,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       cutBackDocument(*s);
       s.reset();  // gives back what the run held, so the report can be made
       if (inCodePage) inCodePage->console().flush();
-      os.writeError(std::string("Fatal Error:-\n").append(msg::kOutOfMemory));
+      os.writeError(std::string(msg::kFatalHeading).append(msg::kOutOfMemory));
       status = 1;
     }
   }
