@@ -19,7 +19,7 @@ struct CategoryText {
   std::string_view heading;
   std::string_view name;
 };
-constexpr std::array<CategoryText, 7> kCategoryTexts{{
+constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts{{
     {"", "Error"},  // None
     {"", "Syntax"},
     {"Function Error:-\n", "Function"},

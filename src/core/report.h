@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,11 +20,12 @@ enum class ErrorCategory {
   Maths = 5,
   Macro = 6,
 };
+inline constexpr size_t kCategoryCount = 7;
 
 // How many categorised reports of each category the run has shown, counting
 // also those that the bound on reports of one kind on a line kept back.
 struct ReportTally {
-  std::array<int64_t, 7> byCategory{};  // indexed by ErrorCategory
+  std::array<int64_t, kCategoryCount> byCategory{};  // indexed by ErrorCategory
 
   int64_t total() const {
     int64_t sum = 0;
