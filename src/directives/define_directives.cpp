@@ -102,7 +102,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
   }
   // Under --quiet a prompt is shown only to a person typing the answers;
   // the answers of a file are asked no question.
-  const bool fromFile = s.program.answers.given;
+  const bool fromFile = !s.program.options.answersFile.empty();
   if (!fromFile && (!s.program.options.quiet || s.platform.inputIsTerminal())) {
     TextWriter& console = s.platform.console();
     console.write(prompt);
