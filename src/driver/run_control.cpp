@@ -21,8 +21,8 @@ constexpr size_t kConsoleLineLimit = 79;
 // long option.
 constexpr int kUsageStatus = 2;
 
-// A typed name is read through the code page, if one is set, before it is
-// cut: the console line holds 79 of its characters.
+// Reads a typed name without its line end, cut to the console line (in the
+// code page's characters, if one is set).
 void readConsoleLine(Session& s, std::string& destination) {
   std::string typed;
   if (!s.platform.consoleInput().readLine(typed, std::string::npos)) typed.clear();
