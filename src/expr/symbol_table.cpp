@@ -40,6 +40,13 @@ void indexRow(SymbolTable& symbols, int32_t row) {
   symbols.index[slotOf(symbols, symbols.rows[row].nameText())] = static_cast<int16_t>(row);
 }
 
+// Drops every user variable; the built-in rows keep their values.
+void cutToBuiltins(SymbolTable& symbols) {
+  symbols.lastRow = kBuiltinRowCount;
+  symbols.index.fill(0);
+  for (int32_t row = 1; row <= kBuiltinRowCount; ++row) indexRow(symbols, row);
+}
+
 // Values that would show differently: -0 differs from 0.
 bool differ(double a, double b) {
   return a != b || std::signbit(a) != std::signbit(b);
@@ -74,12 +81,6 @@ int32_t addVariable(SymbolTable& symbols, std::string_view name) {
   entry.setName(name);
   indexRow(symbols, row);
   return row;
-}
-
-void cutToBuiltins(SymbolTable& symbols) {
-  symbols.lastRow = kBuiltinRowCount;
-  symbols.index.fill(0);
-  for (int32_t row = 1; row <= kBuiltinRowCount; ++row) indexRow(symbols, row);
 }
 
 void resetCalculator(Session& s) {

@@ -33,38 +33,8 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
   return false;
 }
 
-void sendMessage(Session& s, std::string_view text) {
-  if (s.program.options.safe && mapDeviceName(s.program.names.messageDevice) != "CON") {
-    reportOncePerLine(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);  // and dropped
-    return;
-  }
-  std::string& message = s.scratch.field.message;
-  buildMessage(s, text, message);
-  translateCarets(message);
-  sendToMessageDevice(s, message);
-}
-
-}  // namespace
-
-void writeNumberText(const NumberFormat& format, double value, std::string& out) {
-  char number[kNumberTextRoom];
-  const size_t length =
-      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
-  out.assign(number, length);
-}
-
-void formatResult(Session& s, std::string& result, double value) {
-  const FieldOptions& o = s.line.options;
-  const size_t width = s.line.fieldText.size();
-  if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
-    result.assign(width, ' ');
-    return;
-  }
-  writeNumberText(s.program.format, value, result);
-  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
-  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
-}
-
+// Expands the ",," embedded expressions of a P field's text into message;
+// a single comma is left out.
 void buildMessage(Session& s, std::string_view text, std::string& message) {
   message.clear();
   s.line.options.suppressValue = false;
@@ -99,6 +69,38 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
     message.append(value);
     at = next;
   }
+}
+
+void sendMessage(Session& s, std::string_view text) {
+  if (s.program.options.safe && mapDeviceName(s.program.names.messageDevice) != "CON") {
+    reportOncePerLine(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);  // and dropped
+    return;
+  }
+  std::string& message = s.scratch.field.message;
+  buildMessage(s, text, message);
+  translateCarets(message);
+  sendToMessageDevice(s, message);
+}
+
+}  // namespace
+
+void writeNumberText(const NumberFormat& format, double value, std::string& out) {
+  char number[kNumberTextRoom];
+  const size_t length =
+      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
+  out.assign(number, length);
+}
+
+void formatResult(Session& s, std::string& result, double value) {
+  const FieldOptions& o = s.line.options;
+  const size_t width = s.line.fieldText.size();
+  if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
+    result.assign(width, ' ');
+    return;
+  }
+  writeNumberText(s.program.format, value, result);
+  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
+  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
 }
 
 double assignValue(Session& s, std::string_view name, double value) {
