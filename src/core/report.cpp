@@ -100,6 +100,11 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   s.platform.writeError(report);
 }
 
+void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text) {
+  ++s.program.reports.byCategory[static_cast<size_t>(category)];
+  s.platform.writeError(text);
+}
+
 void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message) {
   if (countOf(s, message) == s.line.reportCounts.end()) reportError(s, category, message);
 }

@@ -45,6 +45,10 @@ struct FatalExit {
 // line that names the file and line the text came from.
 void reportError(Session& s, ErrorCategory category, std::string_view message);
 
+// Shows text (whole lines) on standard error as a report of category made
+// outside any line, counted like the others.
+void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text);
+
 // Reports message as reportError does, unless this line has shown it already.
 void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/messages.h"
+#include "core/report.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
 #include "driver/passes.h"
@@ -30,9 +31,8 @@ void readConsoleLine(Session& s, std::string& destination) {
   if (typed.size() > kConsoleLineLimit) typed.resize(kConsoleLineLimit);
   destination = typed;
   if (s.program.codePage != nullptr && !s.program.codePage->unreadable.empty()) {
-    ++s.program.reports.byCategory[static_cast<size_t>(ErrorCategory::Macro)];
-    s.platform.writeError("vantorell: the name typed: " + takeUnreadable(*s.program.codePage) +
-                          "\n");
+    reportOutsideLine(s, ErrorCategory::Macro,
+                      "vantorell: the name typed: " + takeUnreadable(*s.program.codePage) + "\n");
   }
 }
 
