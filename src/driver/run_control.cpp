@@ -70,7 +70,6 @@ void promptForNames(Session& s, int mode) {
     readConsoleLine(s, s.program.names.outputName);
     console.write(msg::kAfterPrompts);
   }
-  s.program.names.workFileName = kWorkFileName;
 }
 
 void printBanner(Session& s) {
@@ -88,17 +87,16 @@ void seedRandom(Session& s) {
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
 }
 
+// The documents of the command line, on a fresh Session whose state starts
+// at its members' defaults.
 void runDocuments(Session& s, const CommandLine& line) {
   s.program.options = line.options;
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
   s.program.names.outputName = line.outputName;
   promptForNames(s, !line.inputGiven ? 2 : (!line.outputGiven ? 1 : 0));
-  s.program.directives.defaultAnswer.clear();
-  s.program.names.messageDevice = kConsoleDevice;
   resetCalculator(s);
   seedRandom(s);
-  s.program.format = NumberFormat{};
   printBanner(s);
   if (!s.program.options.answersFile.empty() && !readAnswersFile(s)) return;
   // Under -M the documents go on while the last answer read left more to
