@@ -1,6 +1,6 @@
-// CSV text as spreadsheets export it (RFC 4180): records of fields split by
-// one separator character; a field in double quotes may hold the separator,
-// line ends and doubled quotes, which stand for one quote.
+// CSV text as spreadsheets export it: records of fields split by one separator
+// character; a field in double quotes may hold the separator, line ends and
+// doubled quotes, which stand for one quote.
 #pragma once
 
 #include <cstddef>
