@@ -49,7 +49,7 @@ void reportError(Session& s, ErrorCategory category, std::string_view message);
 // outside any line, counted like the others.
 void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text);
 
-// Reports message as reportError does, unless this line has shown it already.
+// Reports message as reportError does, unless this line has reported it already.
 void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message);
 
 // Shows one line counting the run's categorised reports by category, when
