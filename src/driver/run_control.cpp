@@ -58,14 +58,15 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
   line.usageMessage = error;
 }
 
-// mode 2 asks for both names, mode 1 for the output name only, mode 0 for none.
-void promptForNames(Session& s, int mode) {
+// Asks for the names the command line did not give; without an input name
+// the output name is asked for too.
+void promptForNames(Session& s, bool inputGiven, bool outputGiven) {
   TextWriter& console = s.platform.console();
-  if (mode == 2) {
+  if (!inputGiven) {
     console.write(msg::kInputPrompt);
     readConsoleLine(s, s.program.names.inputName);
   }
-  if (mode >= 1) {
+  if (!inputGiven || !outputGiven) {
     console.write(msg::kOutputPrompt);
     readConsoleLine(s, s.program.names.outputName);
     console.write(msg::kAfterPrompts);
@@ -94,7 +95,7 @@ void runDocuments(Session& s, const CommandLine& line) {
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
   s.program.names.outputName = line.outputName;
-  promptForNames(s, !line.inputGiven ? 2 : (!line.outputGiven ? 1 : 0));
+  promptForNames(s, line.inputGiven, line.outputGiven);
   resetCalculator(s);
   seedRandom(s);
   printBanner(s);
