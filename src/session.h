@@ -1,8 +1,5 @@
-// All state of one program run, grouped by how long it lives: the program,
-// the document run, the pass and the line, plus scratch storage reused from
-// one expression or macro use to the next. One Session is made per program
-// run (a test makes a fresh one in a line); every routine takes it by
-// reference. This is the one header that gathers every subsystem's state.
+// All state of one program run, grouped by how long it lives; the one header
+// that gathers every subsystem's state.
 #pragma once
 
 #include <cstdint>
@@ -95,9 +92,7 @@ struct LineState {
   bool lineClean = true;
   int32_t column = 0;
   std::string fieldText;
-  // How often each message has been shown for this line, so that a line
-  // whose expansion repeats a fault thousands of times shows a bounded
-  // number of reports.
+  // How often each message has been reported on this line, which bounds them.
   std::vector<std::pair<std::string, int32_t>> reportCounts;
 };
 

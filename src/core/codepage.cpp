@@ -218,7 +218,7 @@ bool CodePage::fromUtf8(std::string_view text, std::string& out) const {
   auto end = p + text.size();
   while (p < end) {
     Utf8Sequence seq = readSequence(p, end, true);
-    int byte = seq.valid ? byteOf(seq.code) : -1;
+    int byte = byteOf(seq);
     whole = whole && byte >= 0;
     out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
     p += seq.length;
@@ -276,7 +276,7 @@ size_t DecodingSource::read(char* buffer, size_t n) {
       // The carried bytes begin a sequence, so it takes all of them.
       text_.consume(seq.length - carriedLength_);
       carriedLength_ = 0;
-      int byte = byteOf(seq);
+      int byte = page_.byteOf(seq);
       if (byte < 0) {
         noteUnreadable(seq, joined);
         failing = true;  // nothing comes before it in this read
@@ -307,7 +307,7 @@ size_t DecodingSource::read(char* buffer, size_t n) {
           cutOff = true;
           break;
         }
-        int byte = byteOf(seq);
+        int byte = page_.byteOf(seq);
         if (byte < 0 && !failing) {
           // The complete lines before it go first, so that the failing line
           // comes alone.

@@ -50,6 +50,8 @@ class CodePage {
   const std::string& name() const { return name_; }
   // The byte of code point c in the code page, or -1.
   int byteOf(char32_t c) const;
+  // The byte of the character seq reads, or -1 for bytes that are not UTF-8.
+  int byteOf(const Utf8Sequence& seq) const { return seq.valid ? byteOf(seq.code) : -1; }
   // The most bytes that the UTF-8 form of one byte of a code page takes.
   static constexpr size_t kMaxUtf8Length = 4;
   // Writes the UTF-8 form of code-page text to out, which has room for
@@ -87,8 +89,6 @@ class DecodingSource : public ByteSource {
 
  private:
   std::string_view more();  // the text's buffered bytes, filled first when there are none
-  // The byte of the character seq reads, or -1.
-  int byteOf(const Utf8Sequence& seq) const { return seq.valid ? page_.byteOf(seq.code) : -1; }
   void noteUnreadable(const Utf8Sequence& seq, const unsigned char* bytes);
 
   CodePage& page_;

@@ -1,6 +1,6 @@
-// CSV text as spreadsheets export it (RFC 4180): records of fields split by
-// one separator character; a field in double quotes may hold the separator,
-// line ends and doubled quotes, which stand for one quote.
+// CSV text as spreadsheets export it: records of fields split by one separator
+// character; a field in double quotes may hold the separator, line ends and
+// doubled quotes, which stand for one quote.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +52,6 @@ std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& tab
 // The answers of a mail merge from a CSV file: the header row names the
 // columns, and each document run takes its answers from the next data row.
 struct MergeAnswers {
-  bool given = false;  // the answers come from the file, not from standard input
   CsvTable table;
   size_t row = 1;  // the record that the current document run takes its answers from
   std::vector<std::string> reportedMissing;  // names without a column reported in this run

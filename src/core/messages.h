@@ -1,4 +1,4 @@
-// The wording of every message the program shows, in one place.
+// The wording of the reports, the Fatal reasons and the console texts.
 #pragma once
 
 #include <string>
@@ -14,7 +14,8 @@ inline std::string withName(std::string_view pattern, std::string_view name) {
   return text.append(name).append(pattern.substr(at + 2));
 }
 
-// Fatal reports.
+// Fatal reports, below their heading.
+inline constexpr std::string_view kFatalHeading = "Fatal Error:-\n";
 inline constexpr std::string_view kCannotOpenInput = "Cannot open input file ";
 inline constexpr std::string_view kCannotOpenOutput = "Cannot open output file ";
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file ";

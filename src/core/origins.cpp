@@ -50,10 +50,8 @@ Origin OriginLog::ofPiece(int64_t piece) const {
   return originOf(Place{run.file, run.firstLine + run.step * (piece - run.firstPiece)});
 }
 
-// Joins the pieces to the last run when they go on the way it goes, or a
-// one-piece run can be given the step that they take: the lines of a
-// template that are written one at a time make one run, and so do the many
-// copies of one #repeat line.
+// Joins the pieces to the last run when they go on its way, or gives a
+// one-piece run their step, so a template's lines or a #repeat's copies make one run.
 void OriginLog::addPieces(int64_t count, Place place, int32_t step) {
   if (count <= 0) return;
   bool joined = false;

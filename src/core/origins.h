@@ -1,7 +1,5 @@
-// Where the lines of the work file came from: the template's own lines, the
-// lines of included files, the copies of a #repeat line. Pass 1 records it
-// as it writes the work file, in runs of pieces from one file, so that a
-// report of a later pass can name the file and line its text came from.
+// Where the lines of the work file came from (the template, included files,
+// #repeat copies), recorded by pass 1 so that later reports can name them.
 #pragma once
 
 #include <cstdint>

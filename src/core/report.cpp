@@ -13,14 +13,13 @@ namespace vantorell {
 
 namespace {
 
-// Each category's heading in the design's report, and its name in the line
-// that follows a report and in the summary. The parser's heading-less
-// report is about the form of an expression.
+// Each category's heading above its report, and its name in the line after
+// a report and in the summary; the heading-less reports are about syntax.
 struct CategoryText {
   std::string_view heading;
   std::string_view name;
 };
-constexpr std::array<CategoryText, 7> kCategoryTexts{{
+constexpr std::array<CategoryText, kCategoryCount> kCategoryTexts{{
     {"", "Error"},  // None
     {"", "Syntax"},
     {"Function Error:-\n", "Function"},
@@ -57,12 +56,18 @@ void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
 // A line shows at most this many reports with the same message.
 constexpr int32_t kMaxReportsOfAKind = 200;
 
+// The line's count of reports with this message, or its end.
+auto countOf(Session& s, std::string_view message) {
+  auto& counts = s.line.reportCounts;
+  return std::find_if(counts.begin(), counts.end(),
+                      [&](const auto& count) { return count.first == message; });
+}
+
 // False when the line has shown its share of reports with this message;
 // the first report refused says so.
 bool mayShow(Session& s, std::string_view message) {
   auto& counts = s.line.reportCounts;
-  auto it = std::find_if(counts.begin(), counts.end(),
-                         [&](const auto& count) { return count.first == message; });
+  auto it = countOf(s, message);
   if (it == counts.end()) {
     counts.emplace_back(message, 1);
     return true;
@@ -95,6 +100,15 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   s.platform.writeError(report);
 }
 
+void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text) {
+  ++s.program.reports.byCategory[static_cast<size_t>(category)];
+  s.platform.writeError(text);
+}
+
+void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message) {
+  if (countOf(s, message) == s.line.reportCounts.end()) reportError(s, category, message);
+}
+
 void reportSummary(Session& s) {
   const ReportTally& tally = s.program.reports;
   const int64_t total = tally.total();
@@ -113,7 +127,7 @@ void reportSummary(Session& s) {
 }
 
 void reportFatal(Session& s, std::string_view message) {
-  std::string report("Fatal Error:-\n");
+  std::string report(msg::kFatalHeading);
   report.append(message);
   s.platform.writeError(report);
   throw FatalExit{std::string(message)};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,11 +21,12 @@ enum class ErrorCategory {
   Maths = 5,
   Macro = 6,
 };
+inline constexpr size_t kCategoryCount = 7;
 
 // How many categorised reports of each category the run has shown, counting
 // also those that the bound on reports of one kind on a line kept back.
 struct ReportTally {
-  std::array<int64_t, 7> byCategory{};  // indexed by ErrorCategory
+  std::array<int64_t, kCategoryCount> byCategory{};  // indexed by ErrorCategory
 
   int64_t total() const {
     int64_t sum = 0;
@@ -43,6 +45,13 @@ struct FatalExit {
 // with the line being processed when the pass shows reports, followed by a
 // line that names the file and line the text came from.
 void reportError(Session& s, ErrorCategory category, std::string_view message);
+
+// Shows text (whole lines) on standard error as a report of category made
+// outside any line, counted like the others.
+void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text);
+
+// Reports message as reportError does, unless this line has reported it already.
+void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message);
 
 // Shows one line counting the run's categorised reports by category, when
 // there were any.

@@ -126,10 +126,6 @@ size_t findHighByte(std::string_view text, size_t from, size_t to) {
   return at;
 }
 
-size_t countByte(std::string_view text, char c) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), c));
-}
-
 size_t countPieces(std::string_view text, char c, size_t limit, size_t* found) {
   const char* data = text.data();
   const size_t n = text.size();

@@ -59,9 +59,6 @@ size_t findDoubled(std::string_view text, size_t from, char c);
 // a run of ASCII text ends.
 size_t findHighByte(std::string_view text, size_t from, size_t to);
 
-// How many times c occurs in text.
-size_t countByte(std::string_view text, char c);
-
 // How many pieces text makes when it is cut after every c and after every
 // `limit` bytes without one (limit at least 64); a last piece need not end
 // with c. found, if given, receives how many times c occurs.

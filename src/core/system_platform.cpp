@@ -1,5 +1,3 @@
-#include "core/platform.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/platform.h"
 
 extern char** environ;
 
@@ -272,10 +271,8 @@ class SystemPlatform : public Platform {
     if (!isPathName(name)) return refuseName();
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failed();
-    // A file is read as it was when it was opened. The work file, or the
-    // document, can be the file being read (an output named TEMP.FIL, an
-    // #include of TEMP.FIL); reading on into what is written meanwhile would
-    // copy it again and again until the disk is full.
+    // Read as it was when opened: a file being written meanwhile (an
+    // #include of TEMP.FIL) would otherwise be copied until the disk is full.
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
       return std::make_unique<FdSource>(fd, true, static_cast<size_t>(status.st_size));

@@ -6,31 +6,6 @@
 
 namespace vantorell {
 
-void fillChars(size_t count, std::string& target, char c) {
-  target.assign(count, c);
-}
-
-bool charInSet(char c, std::string_view set) {
-  return c != '\0' && set.find(c) != std::string_view::npos;
-}
-
-int anyCharIn(std::string_view set, std::string_view text) {
-  // A table of the set's members, so that each character of the text costs
-  // one look rather than a search of the set.
-  bool member[256] = {};
-  for (char c : set) member[static_cast<unsigned char>(c)] = true;
-  member[0] = false;
-  for (char c : text) {
-    if (member[static_cast<unsigned char>(c)]) return 1;
-  }
-  return 0;
-}
-
-char appendChar(std::string& text, char c) {
-  if (c != '\0') text.push_back(c);
-  return c;
-}
-
 long findText(std::string_view text, std::string_view pattern) {
   return findTextFrom(text, pattern, 0);
 }
@@ -53,14 +28,6 @@ long findTextFrom(std::string_view text, std::string_view pattern, size_t from) 
   return -1;
 }
 
-bool textBefore(std::string_view delimiter, std::string_view text, std::string& out) {
-  out.clear();
-  long at = findText(text, delimiter);
-  if (at < 0) return false;
-  out.assign(text.substr(0, static_cast<size_t>(at)));
-  return true;
-}
-
 void translateCarets(std::string& text) {
   size_t caret = text.find('^');
   if (caret == std::string::npos) return;
@@ -81,10 +48,6 @@ void translateCarets(std::string& text) {
     if (code != '\0') result.push_back(code);
   }
   text.swap(result);
-}
-
-void upperCase(std::string& text) {
-  for (char& c : text) c = upperCase(c);
 }
 
 int16_t toInt16(double x) {

@@ -9,18 +9,6 @@
 
 namespace vantorell {
 
-// Replaces target with count copies of c.
-void fillChars(size_t count, std::string& target, char c);
-
-// True when c is one of the characters of set; the character 0 never is.
-bool charInSet(char c, std::string_view set);
-
-// 1 when some character of text is in set, else 0.
-int anyCharIn(std::string_view set, std::string_view text);
-
-// Appends c (nothing for the character 0) and returns it.
-char appendChar(std::string& text, char c);
-
 // Position of pattern in text, found by a single forward scan that never
 // backs up (so "aab" is not found in "aaab"), or -1. An empty text or
 // pattern gives -1.
@@ -28,15 +16,10 @@ long findText(std::string_view text, std::string_view pattern);
 // The same scan starting at position from; the result counts from the start of text.
 long findTextFrom(std::string_view text, std::string_view pattern, size_t from);
 
-// Sets out to the text before the first delimiter and returns true, or
-// leaves out empty and returns false when there is none.
-bool textBefore(std::string_view delimiter, std::string_view text, std::string& out);
-
 // Turns caret escapes into control characters, in place.
 void translateCarets(std::string& text);
 
 // A to Z for a to z; nothing else changes.
-void upperCase(std::string& text);
 inline char upperCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }

@@ -30,10 +30,9 @@ class ByteSink {
   virtual bool rewind() { return false; }
   // Hands on whatever the sink still holds back; false on an error.
   virtual bool sync() { return true; }
-  // Marks the point of the stream that lies held bytes (held back above the
-  // sink) past what it was given. A regular file is cut back, by cutBack or
-  // by a signal that ends the program, to the last mark that it holds; false
-  // when the sink cannot be cut back (a device, a pipe).
+  // Marks the point held bytes (held back above the sink) past what it was
+  // given, which cutBack or an ending signal cuts a regular file back to once
+  // the file holds it; false when the sink cannot be cut back (a device, a pipe).
   virtual bool markEnd(size_t /*held*/) { return false; }
   // Cuts the file back to its last mark held; whatever is written afterwards is dropped.
   virtual void cutBack() {}
@@ -107,6 +106,7 @@ class TextWriter {
   }
   // Writes count copies of c.
   void repeat(char c, size_t count);
+  // Hands the buffered bytes to the sink; false if a write failed.
   bool flush();
   // Flushes and empties the file to be written anew; false when that cannot be done.
   bool rewind();

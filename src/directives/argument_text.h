@@ -23,17 +23,23 @@ inline std::string_view withoutLineEnd(std::string_view text) {
   return text;
 }
 
+// Cuts text at its first ",,": before receives what precedes it and text
+// keeps what follows it. False, with both unchanged, when there is none.
+inline bool cutAtSeparator(std::string_view& text, std::string_view& before) {
+  long separator = findText(text, ",,");
+  if (separator < 0) return false;
+  before = text.substr(0, static_cast<size_t>(separator));
+  text.remove_prefix(static_cast<size_t>(separator) + 2);
+  return true;
+}
+
 // Splits text at its first ",,": before is what precedes it and the result
 // is what follows it. Without one, before is empty and the result starts at
 // the third character (or at the end of a shorter text).
 inline std::string_view splitAtSeparator(std::string_view text, std::string_view& before) {
-  long separator = findText(text, ",,");
-  if (separator < 0) {
-    before = {};
-    return text.substr(std::min<size_t>(2, text.size()));
-  }
-  before = text.substr(0, static_cast<size_t>(separator));
-  return text.substr(static_cast<size_t>(separator) + 2);
+  if (cutAtSeparator(text, before)) return text;
+  before = {};
+  return text.substr(std::min<size_t>(2, text.size()));
 }
 
 }  // namespace vantorell

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "builtins/numeric.h"
+#include "core/limits.h"
+#include "core/messages.h"
+#include "core/text.h"
 #include "directives/argument_text.h"
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
-#include "core/messages.h"
-#include "core/limits.h"
 #include "session.h"
-#include "core/text.h"
 
 namespace vantorell {
 
@@ -21,11 +21,8 @@ constexpr size_t kDefaultAnswerLength = 49;
 constexpr int kMaxChoices = 6;
 constexpr std::string_view kAnswerMark = "$I";
 
-// A name is what a directive line holds before its first ",,", so one that
-// a template line holds is at most a line piece long. Only a directive that
-// macros made, in the count of a #repeat, can have a longer one; such a name
-// is refused, since every place of every expanded line is compared with
-// the long names that share its start.
+// A template line's name is at most a line piece long; a longer one, from a
+// #repeat count that macros made, is refused (expansion compares long names).
 constexpr size_t kMaxNameLength = kMaxLineRead;
 
 void enterMacro(Session& s, std::string_view name, std::string_view body) {
@@ -94,24 +91,18 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
   s.program.moreInput = true;
   s.run.inputRead = true;
   s.program.consoleUsed = true;
-  std::string_view text = std::string_view(line).substr(argument);
   std::string_view name;
-  std::string_view rest = text;
-  long separator = findText(text, ",,");
-  if (separator >= 0) {
-    name = text.substr(0, static_cast<size_t>(separator));
-    rest = text.substr(static_cast<size_t>(separator) + 2);
-  }
-  std::string_view prompt = withoutLineEnd(rest);
-  std::string_view answerTemplate = "$I\n";
-  separator = findText(rest, ",,");
-  if (separator >= 0) {
-    prompt = rest.substr(0, static_cast<size_t>(separator));
-    answerTemplate = rest.substr(static_cast<size_t>(separator) + 2);
+  std::string_view rest = std::string_view(line).substr(argument);
+  cutAtSeparator(rest, name);
+  std::string_view prompt;
+  std::string_view answerTemplate = rest;
+  if (!cutAtSeparator(answerTemplate, prompt)) {
+    prompt = withoutLineEnd(rest);
+    answerTemplate = "$I\n";
   }
   // Under --quiet a prompt is shown only to a person typing the answers;
   // the answers of a file are asked no question.
-  const bool fromFile = s.program.answers.given;
+  const bool fromFile = !s.program.options.answersFile.empty();
   if (!fromFile && (!s.program.options.quiet || s.platform.inputIsTerminal())) {
     TextWriter& console = s.platform.console();
     console.write(prompt);
@@ -154,9 +145,8 @@ void randomDirective(Session& s, std::string& line, size_t argument) {
   // does the text after the last one count.
   std::array<std::string_view, kMaxChoices + 1> choices;
   int closed = 0;
-  for (long at; closed < kMaxChoices && (at = findText(rest, ",,")) >= 0;) {
-    choices[static_cast<size_t>(closed++)] = rest.substr(0, static_cast<size_t>(at));
-    rest = rest.substr(static_cast<size_t>(at) + 2);
+  for (std::string_view choice; closed < kMaxChoices && cutAtSeparator(rest, choice);) {
+    choices[static_cast<size_t>(closed++)] = choice;
   }
   if (closed < kMaxChoices) choices[static_cast<size_t>(closed)] = withoutLineEnd(rest);
   auto index = static_cast<int>(closed * nextRandom(s));

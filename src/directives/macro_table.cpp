@@ -82,9 +82,8 @@ void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   addLongName(entries, longNames_[static_cast<size_t>(nodes_[node].longer)], id);
 }
 
-// The longest name of the group that begins the new one lies on the chain
-// of the name just below it; the names just above it that it begins may
-// now have it as their longest beginning.
+// Places the name in its group: its chain link is found on the chain of the
+// name just below it, and the names above that it begins may now link to it.
 void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
   if (longPrefix_.size() < entries.size()) longPrefix_.resize(entries.size(), kNoMacro);
@@ -142,10 +141,8 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
   }
 }
 
-// Every name that begins rest is a prefix of the highest name not above
-// rest: it is not above rest itself, and whatever lies between it and rest
-// in order begins with it. So those names are the prefixes of that one, on
-// its chain, that are no longer than what it has in common with rest.
+// The long names that begin rest: the highest name of the group not above
+// rest and its chain, those no longer than what that one shares with rest.
 void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
                              std::string_view rest, std::vector<MacroId>& found) const {
   auto above = names.upper_bound(rest);

@@ -78,11 +78,8 @@ class MacroIndex {
   scan::ByteSet firstBytes_;    // the first bytes of the names
   bool singleBytes_[256] = {};  // the names of one byte
   uint64_t pairs_[1024] = {};   // a bit for the first two bytes of each longer name
-  // Each group of long names in order, and for each long name the longest
-  // other one of its group that begins it (kNoMacro for none), by MacroId.
-  // The names that begin a text are the one at or just below the text in
-  // order and those of its chain that the text also begins with, so a place
-  // costs a few comparisons however many long names share a start.
+  // Each group of long names in order, and for each long name (by MacroId)
+  // the longest other one of its group that begins it, or kNoMacro.
   std::vector<LongNames> longNames_;
   std::vector<MacroId> longPrefix_;
 };

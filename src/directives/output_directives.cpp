@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
-#include "directives/argument_text.h"
-#include "directives/dispatch.h"
 #include "core/files.h"
+#include "core/limits.h"
 #include "core/messages.h"
 #include "core/origins.h"
-#include "core/limits.h"
-#include "session.h"
 #include "core/text.h"
+#include "directives/argument_text.h"
+#include "directives/dispatch.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -50,9 +50,7 @@ bool reachedBound(Session& s, Count& counted, Count bound, std::string_view mess
 }
 
 // Counts one more #include or #repeat obeyed inside another one in this run;
-// past the bound the directive is refused. The template's own directives
-// are not counted: their work grows only with the template, while nested
-// ones can multiply it at every level.
+// past the bound it is refused. Only nested ones multiply the work, so only they count.
 bool overBudget(Session& s) {
   if (s.program.directives.nesting == 0) return false;
   int32_t& obeyed = s.run.producingDirectives;
@@ -72,8 +70,7 @@ void countProduced(Session& s, size_t length) {
 }
 
 bool producedTooMuch(Session& s) {
-  return reachedBound(s, s.run.producedText, s.program.limits.producedText,
-                      msg::kTooMuchProduced);
+  return reachedBound(s, s.run.producedText, s.program.limits.producedText, msg::kTooMuchProduced);
 }
 
 // A line that #include or #repeat produces goes into the work file at once

@@ -15,7 +15,6 @@ bool readAnswersFile(Session& s) {
   InputFile input = name == "-" ? InputFile(s.platform.consoleInput()) : openNamedInput(s, name);
   if (!input) reportFatal(s, std::string(msg::kCannotOpenAnswers).append(name));
   MergeAnswers& answers = s.program.answers;
-  answers.given = true;
   const CsvTable& table = answers.table;
   if (std::optional<CsvFault> fault =
           readCsv(input.reader(), s.program.options.answersSeparator, answers.table)) {

@@ -24,12 +24,18 @@ bool isSeparatorName(std::string_view value, char& separator) {
   return false;
 }
 
+// The number that the whole of text writes in decimal, when it is one and not negative.
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view text) {
+  Number number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc{} || end != text.data() + text.size() || number < 0) return std::nullopt;
+  return number;
+}
+
 std::optional<int32_t> parseSeed(std::string_view text) {
-  int32_t seed = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-  if (error != std::errc{} || end != text.data() + text.size() || seed < 0 || seed > kLargestSeed) {
-    return std::nullopt;
-  }
+  std::optional<int32_t> seed = wholeNumber<int32_t>(text);
+  if (seed && *seed > kLargestSeed) return std::nullopt;
   return seed;
 }
 
@@ -172,11 +178,10 @@ void readEnvironment(Platform& os, Options& options) {
   if (options.seed) return;
   std::optional<std::string> epoch = os.environment("SOURCE_DATE_EPOCH");
   if (!epoch) return;
-  int64_t seconds = 0;
-  auto [end, error] = std::from_chars(epoch->data(), epoch->data() + epoch->size(), seconds);
-  if (error != std::errc{} || end != epoch->data() + epoch->size() || seconds < 0) return;
+  std::optional<int64_t> seconds = wholeNumber<int64_t>(*epoch);
+  if (!seconds) return;
   // The clock reads as that instant: its time of day in UTC, hundredths 0.
-  options.seed = static_cast<int32_t>(seconds % 86400) * 100;
+  options.seed = static_cast<int32_t>(*seconds % 86400) * 100;
 }
 
 }  // namespace vantorell

@@ -1,4 +1,4 @@
-// The command line: the design's arguments (names, and options holding a
+// The command line: the original arguments (names, and options holding a
 // "-", of which only a capital M counts) and the long options added since.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/messages.h"
+#include "core/report.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
 #include "driver/passes.h"
@@ -21,8 +22,8 @@ constexpr size_t kConsoleLineLimit = 79;
 // long option.
 constexpr int kUsageStatus = 2;
 
-// A typed name is read through the code page, if one is set, before it is
-// cut: the console line holds 79 of its characters.
+// Reads a typed name without its line end, cut to the console line (in the
+// code page's characters, if one is set).
 void readConsoleLine(Session& s, std::string& destination) {
   std::string typed;
   if (!s.platform.consoleInput().readLine(typed, std::string::npos)) typed.clear();
@@ -30,9 +31,8 @@ void readConsoleLine(Session& s, std::string& destination) {
   if (typed.size() > kConsoleLineLimit) typed.resize(kConsoleLineLimit);
   destination = typed;
   if (s.program.codePage != nullptr && !s.program.codePage->unreadable.empty()) {
-    ++s.program.reports.byCategory[static_cast<size_t>(ErrorCategory::Macro)];
-    s.platform.writeError("vantorell: the name typed: " + takeUnreadable(*s.program.codePage) +
-                          "\n");
+    reportOutsideLine(s, ErrorCategory::Macro,
+                      "vantorell: the name typed: " + takeUnreadable(*s.program.codePage) + "\n");
   }
 }
 
@@ -58,32 +58,46 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
   line.usageMessage = error;
 }
 
-// mode 2 asks for both names, mode 1 for the output name only, mode 0 for none.
-void promptForNames(Session& s, int mode) {
+// Asks for the names the command line did not give; without an input name
+// the output name is asked for too.
+void promptForNames(Session& s, bool inputGiven, bool outputGiven) {
   TextWriter& console = s.platform.console();
-  if (mode == 2) {
+  if (!inputGiven) {
     console.write(msg::kInputPrompt);
     readConsoleLine(s, s.program.names.inputName);
   }
-  if (mode >= 1) {
+  if (!inputGiven || !outputGiven) {
     console.write(msg::kOutputPrompt);
     readConsoleLine(s, s.program.names.outputName);
     console.write(msg::kAfterPrompts);
   }
-  s.program.names.workFileName = kWorkFileName;
 }
 
+void printBanner(Session& s) {
+  if (!s.program.options.quiet) s.platform.console().write(msg::kBanner);
+}
+
+// From --seed or SOURCE_DATE_EPOCH, else from the time of day in hundredths.
+void seedRandom(Session& s) {
+  if (s.program.options.seed) {
+    s.program.random.randomState = *s.program.options.seed;
+    return;
+  }
+  TimeOfDay now = s.platform.timeOfDay();
+  s.program.random.randomState =
+      ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
+}
+
+// The documents of the command line, on a fresh Session whose state starts
+// at its members' defaults.
 void runDocuments(Session& s, const CommandLine& line) {
   s.program.options = line.options;
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
   s.program.names.outputName = line.outputName;
-  promptForNames(s, !line.inputGiven ? 2 : (!line.outputGiven ? 1 : 0));
-  s.program.directives.defaultAnswer.clear();
-  s.program.names.messageDevice = kConsoleDevice;
+  promptForNames(s, line.inputGiven, line.outputGiven);
   resetCalculator(s);
   seedRandom(s);
-  s.program.format = NumberFormat{};
   printBanner(s);
   if (!s.program.options.answersFile.empty() && !readAnswersFile(s)) return;
   // Under -M the documents go on while the last answer read left more to
@@ -97,20 +111,6 @@ void runDocuments(Session& s, const CommandLine& line) {
 }
 
 }  // namespace
-
-void printBanner(Session& s) {
-  if (!s.program.options.quiet) s.platform.console().write(msg::kBanner);
-}
-
-void seedRandom(Session& s) {
-  if (s.program.options.seed) {
-    s.program.random.randomState = *s.program.options.seed;
-    return;
-  }
-  TimeOfDay now = s.platform.timeOfDay();
-  s.program.random.randomState =
-      ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
-}
 
 void runDocument(Session& s) {
   s.run = DocumentRun{};
@@ -163,7 +163,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       cutBackDocument(*s);
       s.reset();  // gives back what the run held, so the report can be made
       if (inCodePage) inCodePage->console().flush();
-      os.writeError(std::string("Fatal Error:-\n").append(msg::kOutOfMemory));
+      os.writeError(std::string(msg::kFatalHeading).append(msg::kOutOfMemory));
       status = 1;
     }
   }

@@ -19,7 +19,4 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
 // One document run: pass 1, pass 2 (one to five times) and pass 3.
 void runDocument(Session& s);
 
-void printBanner(Session& s);
-void seedRandom(Session& s);
-
 }  // namespace vantorell

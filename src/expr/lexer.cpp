@@ -20,6 +20,9 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Each of these characters is a token by itself.
+constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
+
 // Membership of the operator set by table: the test runs for every token.
 constexpr std::array<bool, 256> kIsOperator = [] {
   std::array<bool, 256> table{};
@@ -29,6 +32,15 @@ constexpr std::array<bool, 256> kIsOperator = [] {
 
 bool isOperator(char c) {
   return kIsOperator[static_cast<uint8_t>(c)];
+}
+
+// Reads the next character into current, upper-cased; the text ends at its
+// end or at its first NUL, as a terminated text would, and reads as 0 for good.
+void advance(LexerState& lexer) {
+  const auto position = static_cast<size_t>(lexer.position);
+  const char c = position < lexer.text.size() ? lexer.text[position] : '\0';
+  lexer.current = upperCase(c);
+  if (c != '\0') ++lexer.position;
 }
 
 // Reads a run of digits starting at current. A fraction gives acc / scale and
@@ -94,15 +106,6 @@ void scanName(Session& s) {
 }
 
 }  // namespace
-
-// The text ends at its end or at its first NUL, as a terminated text would,
-// and reads as 0 from there on for good.
-void advance(LexerState& lexer) {
-  const auto position = static_cast<size_t>(lexer.position);
-  const char c = position < lexer.text.size() ? lexer.text[position] : '\0';
-  lexer.current = upperCase(c);
-  if (c != '\0') ++lexer.position;
-}
 
 // A name or a number ends on the character after it, which may already be
 // the first of the next token; an operator or an illegal character is

@@ -25,9 +25,6 @@ enum : TokenCode {
 };
 }  // namespace tok
 
-// Each of these characters is a token by itself.
-inline constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
-
 // Names keep their first ten characters.
 inline constexpr int kNameLength = 10;
 
@@ -50,9 +47,6 @@ struct LexerState {
 
   std::string_view nameText() const { return {name.data(), nameLength}; }
 };
-
-// Reads the next character into current (0 at and after the end of the text).
-void advance(LexerState& lexer);
 
 // Makes the next token current.
 void nextToken(Session& s);

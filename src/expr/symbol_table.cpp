@@ -26,14 +26,25 @@ bool sameName(const SymbolEntry& entry, std::string_view name) {
   return true;
 }
 
-// Points the name's slot at row, replacing an older row of the same name.
-void indexRow(SymbolTable& symbols, int32_t row) {
-  std::string_view name = symbols.rows[row].nameText();
+// The index slot that holds the row of name, or the free slot where it would go.
+size_t slotOf(const SymbolTable& symbols, std::string_view name) {
   size_t slot = hashName(name);
-  while (symbols.index[slot] != 0 && symbols.rows[symbols.index[slot]].nameText() != name) {
+  while (symbols.index[slot] != 0 && !sameName(symbols.rows[symbols.index[slot]], name)) {
     slot = (slot + 1) & kIndexMask;
   }
-  symbols.index[slot] = static_cast<int16_t>(row);
+  return slot;
+}
+
+// Points the name's slot at row, replacing an older row of the same name.
+void indexRow(SymbolTable& symbols, int32_t row) {
+  symbols.index[slotOf(symbols, symbols.rows[row].nameText())] = static_cast<int16_t>(row);
+}
+
+// Drops every user variable; the built-in rows keep their values.
+void cutToBuiltins(SymbolTable& symbols) {
+  symbols.lastRow = kBuiltinRowCount;
+  symbols.index.fill(0);
+  for (int32_t row = 1; row <= kBuiltinRowCount; ++row) indexRow(symbols, row);
 }
 
 // Values that would show differently: -0 differs from 0.
@@ -60,10 +71,7 @@ SymbolTable::SymbolTable() {
 }
 
 int32_t findName(const SymbolTable& symbols, std::string_view name) {
-  for (size_t slot = hashName(name);; slot = (slot + 1) & kIndexMask) {
-    int32_t row = symbols.index[slot];
-    if (row == 0 || sameName(symbols.rows[row], name)) return row;
-  }
+  return symbols.index[slotOf(symbols, name)];
 }
 
 int32_t addVariable(SymbolTable& symbols, std::string_view name) {
@@ -73,12 +81,6 @@ int32_t addVariable(SymbolTable& symbols, std::string_view name) {
   entry.setName(name);
   indexRow(symbols, row);
   return row;
-}
-
-void cutToBuiltins(SymbolTable& symbols) {
-  symbols.lastRow = kBuiltinRowCount;
-  symbols.index.fill(0);
-  for (int32_t row = 1; row <= kBuiltinRowCount; ++row) indexRow(symbols, row);
 }
 
 void resetCalculator(Session& s) {

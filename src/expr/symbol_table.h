@@ -65,9 +65,6 @@ int32_t findName(const SymbolTable& symbols, std::string_view name);
 // sure that a row is free.
 int32_t addVariable(SymbolTable& symbols, std::string_view name);
 
-// Drops every user variable; the built-in rows keep their values.
-void cutToBuiltins(SymbolTable& symbols);
-
 // At program start: the value stack's slots to 0 and only the built-in rows
 // left.
 void resetCalculator(Session& s);

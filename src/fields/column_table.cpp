@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "session.h"
 #include "expr/symbol_table.h"
 #include "fields/field_output.h"
+#include "session.h"
 
 namespace vantorell {
 
@@ -19,10 +19,8 @@ ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
   return it == table.columns.end() ? nullptr : &it->second;
 }
 
-// A registration that exactly repeats an entry (same column, lines and name)
-// adds nothing: the copy would sum the same values and assign the same
-// total, and a long repeated series would otherwise grow the table by the
-// template's columns at every document run.
+// An entry that exactly repeats one (column, lines and name) adds nothing, so
+// a long -M series does not grow the table with every document run.
 void addEntry(ColumnTable& table, ColumnIndex& index, int32_t column, int32_t firstLine,
               int32_t endLine, std::string_view name) {
   std::vector<uint32_t>& ending = table.endingAt[placeKey(column, endLine)];
@@ -80,8 +78,7 @@ void registerStart(Session& s) {
   }
 }
 
-// A T field with an empty text claims its column all the same: an empty
-// name does not leave the column open for a later T field to take over.
+// A T field with an empty text claims its column all the same.
 void registerTotal(Session& s, std::string_view name) {
   ColumnTable& table = s.program.columns;
   const int32_t column = s.line.column;
@@ -156,10 +153,8 @@ void invalidate(Session& s) {
 void markAllValid(Session& s) {
   ColumnTable& table = s.program.columns;
   for (ColumnEntry& e : table.entries) e.valid = true;
-  // A pass 1 begins a document run. A C field that found no T field in the
-  // run before covers no line, and stays so: left open, it would take the
-  // place of this run's own C field when the T field below claims its
-  // column, and from the second run of a series on the total would be lost.
+  // Left open, a C field of the run before would be claimed in place of this
+  // run's own one, and the total lost.
   if (s.inPassOne()) {
     for (auto& [column, index] : table.columns) {
       index.open.clear();

@@ -26,9 +26,8 @@ struct ColumnEntry {
 
 // The entries that begin at one column of the text.
 struct ColumnIndex {
-  // C fields not yet claimed by a T field, oldest first. They cover no line,
-  // so only their start line is kept, with a count for repeats of the same
-  // line (each document run of a repeated series opens them again).
+  // C fields not yet claimed by a T field, oldest first: their start line,
+  // and how many C fields opened there.
   struct OpenStart {
     int32_t firstLine = 0;
     uint32_t count = 0;
@@ -36,10 +35,8 @@ struct ColumnIndex {
   std::vector<OpenStart> open;
   size_t openHead = 0;
 
-  // Claimed entries that cover at least one line, kept in the order of
-  // their first lines so that a pass can sweep down the column: the lines
-  // of a pass only ever increase, so each entry joins `active` once and
-  // leaves it once.
+  // Claimed entries that cover a line, by first line: a pass sweeps down the
+  // column, each entry joining `active` once and leaving it once.
   std::vector<uint32_t> byStart;
   bool sorted = true;
   bool changed = false;  // byStart grew since the sweep began
@@ -71,11 +68,16 @@ void recordValue(Session& s, double value);
 // this run read before assigning it, and read as another value, makes the
 // run unclean.
 double assignTotal(Session& s);
+// A clean line is done: the values it recorded join their columns' totals.
 void commitLine(Session& s);
+// Forgets the values the line recorded.
 void clearCurrent(Session& s);
 // A failed evaluation: the columns covering the current place lose their total.
 void invalidate(Session& s);
+// A pass begins: every column is valid again; in pass 1 the unclaimed C
+// fields of the run before are dropped.
 void markAllValid(Session& s);
+// A pass begins: every column's total is 0.
 void clearTotals(Session& s);
 
 }  // namespace vantorell

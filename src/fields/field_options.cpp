@@ -22,6 +22,34 @@ int readCount(std::string_view collected, size_t& at) {
   return count;
 }
 
+// The conversion that the characters an F option collected stand for: their
+// leading flags ("-", "+", "#", "0"), width, point and precision, in that
+// order; whatever follows is ignored ("8-2" is a width of 8).
+FixedFormat readFixedFormat(std::string_view collected) {
+  FixedFormat fixed;
+  size_t at = 0;
+  for (; at < collected.size(); ++at) {
+    const char c = collected[at];
+    if (c == '-') {
+      fixed.leftAlign = true;
+    } else if (c == '+') {
+      fixed.plusSign = true;
+    } else if (c == '#') {
+      fixed.alternate = true;
+    } else if (c == '0') {
+      fixed.zeroFill = true;
+    } else {
+      break;
+    }
+  }
+  fixed.width = readCount(collected, at);
+  if (at < collected.size() && collected[at] == '.') {
+    ++at;
+    fixed.precision = readCount(collected, at);  // a point without digits is precision 0
+  }
+  return fixed;
+}
+
 // Acts on one option letter (already upper-case). Returns false when the
 // letter ends the prefix instead. contents and at are needed by F, which
 // reads the rest of the contents as its format.
@@ -82,16 +110,10 @@ bool applyOption(Session& s, char letter, std::string& contents, size_t at) {
 
 void resetFieldOptions(Session& s) {
   FieldOptions& o = s.line.options;
-  o.evaluate = true;
-  o.suppressValue = false;
-  o.ownWidth = false;
-  o.countsInTotals = true;
-  o.columnTotal = false;
-  o.columnStart = false;
-  o.blankIfZero = false;
-  o.assignLineTotal = false;
-  o.printMessage = false;
-  o.setMessageDevice = false;
+  FieldOptions fresh;
+  fresh.deleteLine = o.deleteLine;
+  fresh.zeroDeletesLine = o.zeroDeletesLine;
+  o = fresh;
 }
 
 size_t readOptionPrefix(Session& s, std::string& contents) {
@@ -148,31 +170,6 @@ void setNumberFormat(Session& s, std::string& text, size_t from) {
   }
   format.general = false;
   format.fixed = readFixedFormat(std::string_view(collected, kept));
-}
-
-FixedFormat readFixedFormat(std::string_view collected) {
-  FixedFormat fixed;
-  size_t at = 0;
-  for (; at < collected.size(); ++at) {
-    const char c = collected[at];
-    if (c == '-') {
-      fixed.leftAlign = true;
-    } else if (c == '+') {
-      fixed.plusSign = true;
-    } else if (c == '#') {
-      fixed.alternate = true;
-    } else if (c == '0') {
-      fixed.zeroFill = true;
-    } else {
-      break;
-    }
-  }
-  fixed.width = readCount(collected, at);
-  if (at < collected.size() && collected[at] == '.') {
-    ++at;
-    fixed.precision = readCount(collected, at);  // a point without digits is precision 0
-  }
-  return fixed;
 }
 
 }  // namespace vantorell

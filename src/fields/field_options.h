@@ -71,9 +71,4 @@ void processField(Session& s, std::string& result);
 // there (digits, point, flags minus, plus and "#"; each T keeps trailing zeros).
 void setNumberFormat(Session& s, std::string& text, size_t from = 0);
 
-// The conversion that the characters an F option collected stand for: their
-// leading flags ("-", "+", "#", "0"), width, point and precision, in that
-// order; whatever follows is ignored ("8-2" is a width of 8).
-FixedFormat readFixedFormat(std::string_view collected);
-
 }  // namespace vantorell

@@ -1,23 +1,20 @@
 #include "fields/field_output.h"
 
-#include <algorithm>
-
 #include "core/files.h"
 #include "core/messages.h"
-#include "session.h"
+#include "core/report.h"
 #include "core/text.h"
 #include "expr/evaluator.h"
 #include "fields/column_table.h"
 #include "fields/number_text.h"
+#include "session.h"
 
 namespace vantorell {
 
 namespace {
 
-// Room for any number text: a "%f" conversion of the largest double has 309
-// integer digits, and width and precision are at most kMaxFormatWidth.
-constexpr size_t kNumberRoom = kNumberTextRoom;
-static_assert(kNumberRoom > kMaxFormatWidth + 320);
+// The number texts of fields fit: width and precision are at most kMaxFormatWidth.
+static_assert(kNumberTextRoom > kMaxFormatWidth + 320);
 
 // Blanks the zeros at the end of a fraction, and then a point left last,
 // keeping the text's width.
@@ -36,43 +33,8 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
   return false;
 }
 
-void sendMessage(Session& s, std::string_view text) {
-  if (s.program.options.safe && mapDeviceName(s.program.names.messageDevice) != "CON") {
-    // The message is dropped; a line reports its refused messages once.
-    auto& counts = s.line.reportCounts;
-    bool reported = std::any_of(counts.begin(), counts.end(), [](const auto& count) {
-      return count.first == msg::kMessageDeviceRefused;
-    });
-    if (!reported) reportError(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);
-    return;
-  }
-  std::string& message = s.scratch.field.message;
-  buildMessage(s, text, message);
-  translateCarets(message);
-  sendToMessageDevice(s, message);
-}
-
-}  // namespace
-
-void writeNumberText(const NumberFormat& format, double value, std::string& out) {
-  char number[kNumberRoom];
-  const size_t length =
-      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
-  out.assign(number, length);
-}
-
-void formatResult(Session& s, std::string& result, double value) {
-  const FieldOptions& o = s.line.options;
-  const size_t width = s.line.fieldText.size();
-  if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
-    result.assign(width, ' ');
-    return;
-  }
-  writeNumberText(s.program.format, value, result);
-  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
-  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
-}
-
+// Expands the ",," embedded expressions of a P field's text into message;
+// a single comma is left out.
 void buildMessage(Session& s, std::string_view text, std::string& message) {
   message.clear();
   s.line.options.suppressValue = false;
@@ -109,9 +71,41 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
   }
 }
 
+void sendMessage(Session& s, std::string_view text) {
+  if (s.program.options.safe && mapDeviceName(s.program.names.messageDevice) != "CON") {
+    reportOncePerLine(s, ErrorCategory::Macro, msg::kMessageDeviceRefused);  // and dropped
+    return;
+  }
+  std::string& message = s.scratch.field.message;
+  buildMessage(s, text, message);
+  translateCarets(message);
+  sendToMessageDevice(s, message);
+}
+
+}  // namespace
+
+void writeNumberText(const NumberFormat& format, double value, std::string& out) {
+  char number[kNumberTextRoom];
+  const size_t length =
+      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
+  out.assign(number, length);
+}
+
+void formatResult(Session& s, std::string& result, double value) {
+  const FieldOptions& o = s.line.options;
+  const size_t width = s.line.fieldText.size();
+  if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
+    result.assign(width, ' ');
+    return;
+  }
+  writeNumberText(s.program.format, value, result);
+  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
+  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
+}
+
 double assignValue(Session& s, std::string_view name, double value) {
   std::string& assignment = s.scratch.field.assignment;
-  char number[kNumberRoom];
+  char number[kNumberTextRoom];
   size_t length = writeFixed(FixedFormat{}, value, number);
   assignment.assign(name);
   assignment.push_back('=');

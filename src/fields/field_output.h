@@ -22,10 +22,6 @@ void renderField(Session& s, std::string_view text, std::string& result);
 // unless kept, and filled out with blanks to the width of the field's text.
 void formatResult(Session& s, std::string& result, double value);
 
-// Expands the ",," embedded expressions of a P field's text into message;
-// a single comma is left out.
-void buildMessage(Session& s, std::string_view text, std::string& message);
-
 // Hands "name=value" (the value written with "%f") to the expression entry,
 // which assigns it to the variable that name names; returns what it yields.
 double assignValue(Session& s, std::string_view name, double value);

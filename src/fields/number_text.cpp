@@ -20,12 +20,8 @@ constexpr int kExactPowers = sizeof kPowersOfTen / sizeof kPowersOfTen[0];
 // Below this, whole numbers and the halves between them are all doubles.
 constexpr double kWholeLimit = 0x1p52;
 
-// Rounds magnitude * 10^places to the nearest whole number, as the exact
-// decimal expansion would be rounded. The product m is rounded, but
-// rounding is monotonic and the half between two whole numbers is itself a
-// double, so m lies on the same side of that half as the exact product, or
-// on it. Only then (a tie, or a product that rounded onto one) is the caller
-// left to do the work (false), and also for products too large to test.
+// Rounds magnitude * 10^places to the nearest whole number as the exact
+// decimal expansion would be; false for a tie and for products too large.
 bool roundScaled(double magnitude, int places, uint64_t& whole) {
   if (places < 0 || places >= kExactPowers) return false;
   const double m = magnitude * kPowersOfTen[places];
@@ -130,9 +126,8 @@ size_t writeGeneral(double value, char* out) {
     *at++ = '0';
     return static_cast<size_t>(at - out);
   }
-  // Six significant digits: the exponent X of the "e" style decides, and
-  // from -4 to 5 the number is written with 5 - X places, its trailing
-  // zeros and a point left last taken away.
+  // Six significant digits: from an "e" exponent X of -4 to 5, 5 - X places
+  // without trailing zeros.
   if (magnitude >= 0.0001 && magnitude < 1e6) {
     int exponent = guessExponent(magnitude);
     for (int attempt = 0; attempt < 3 && exponent >= -4 && exponent <= 5; ++attempt) {

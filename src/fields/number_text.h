@@ -7,9 +7,8 @@
 
 namespace vantorell {
 
-// Room that every number text fits in: a fixed-point text of the largest
-// double has 309 integer digits, and width and precision are bounded by the
-// caller well below the rest.
+// Room for every number text: the largest double has 309 integer digits, and
+// the callers bound width and precision well below the rest.
 inline constexpr size_t kNumberTextRoom = 1024;
 
 // The flags, width and precision of a fixed-point conversion.

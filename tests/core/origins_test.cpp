@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "../hardening/memory_run.h"
 #include "core/files.h"
 #include "core/limits.h"
-#include "core/scan.h"
 
 namespace vantorell {
 namespace {
@@ -93,7 +93,8 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
         case 1: {  // complete lines copied unchanged; many short lines in one go as well
           std::string text = random() % 2 ? randomText(random, 1400, true) : "";
           for (int i = random() % 50; i > 0; --i) text += std::string(random() % 80, 's') + "\n";
-          log.copied(text, piecesOf(text), scan::countByte(text, '\n'));
+          log.copied(text, piecesOf(text),
+                     static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
           int64_t line = here.line;
           for (char c : text) {
             file.text.push_back(c);

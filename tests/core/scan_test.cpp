@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -41,15 +42,11 @@ TEST(Scan, AgreesWithAPlainLoop) {
       }
       ASSERT_EQ(findDoubled(text, from, '['), doubled);
     }
-    size_t last = npos, count = 0;
+    size_t last = npos;
     for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        last = i;
-        ++count;
-      }
+      if (text[i] == '\n') last = i;
     }
     ASSERT_EQ(findLastByte(text, text.size(), '\n'), last);
-    ASSERT_EQ(countByte(text, '\n'), count);
   }
 }
 
@@ -83,7 +80,7 @@ TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
       size_t found = 0;
       ASSERT_EQ(countPieces(text, '\n', limit, &found), plainPieces(text, '\n', limit))
           << "round " << round << " limit " << limit << " size " << text.size();
-      ASSERT_EQ(found, countByte(text, '\n'));
+      ASSERT_EQ(found, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     }
   }
 }

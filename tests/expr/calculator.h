@@ -57,7 +57,7 @@ inline std::string_view categoryNamed(std::string_view heading) {
   return heading.substr(0, heading.find(" Error:-\n"));
 }
 
-// One report as it reaches standard error: the design's text, then the line
+// One report as it reaches standard error: the program's own text, then the line
 // that names the category and the message without its outer blanks (and no
 // file, as no pass 1 recorded where the line came from).
 inline std::string report(std::string_view heading, std::string_view message) {

@@ -40,37 +40,6 @@ TEST(FindText, FromAPositionCountsFromTheStart) {
   EXPECT_EQ(findTextFrom("aaaab aab", "aab", 1), 6);  // rescans from the mismatch
 }
 
-TEST(TextBefore, CutsAtTheFirstDelimiter) {
-  std::string out = "old";
-  EXPECT_TRUE(textBefore(",,", "name,,body,,more", out));
-  EXPECT_EQ(out, "name");
-  EXPECT_TRUE(textBefore(",,", ",,body", out));
-  EXPECT_EQ(out, "");
-  out = "old";
-  EXPECT_FALSE(textBefore(",,", "no separator, here", out));
-  EXPECT_EQ(out, "");
-}
-
-TEST(CharSets, ZeroIsNeverAMember) {
-  EXPECT_TRUE(charInSet('T', "tTcC"));
-  EXPECT_FALSE(charInSet('x', "tTcC"));
-  EXPECT_FALSE(charInSet('\0', std::string_view("a\0b", 3)));
-  EXPECT_EQ(anyCharIn("tTcC", "no such letters here? yes: t"), 1);
-  EXPECT_EQ(anyCharIn("tTcC", "hello world"), 0);
-  EXPECT_EQ(anyCharIn("tTcC", ""), 0);
-}
-
-TEST(AppendAndFill, ZeroCharacterAddsNothing) {
-  std::string text = "ab";
-  EXPECT_EQ(appendChar(text, 'c'), 'c');
-  EXPECT_EQ(appendChar(text, '\0'), '\0');
-  EXPECT_EQ(text, "abc");
-  fillChars(3, text, ' ');
-  EXPECT_EQ(text, "   ");
-  fillChars(0, text, ' ');
-  EXPECT_EQ(text, "");
-}
-
 TEST(TranslateCarets, Table) {
   struct Case {
     std::string in;
@@ -98,7 +67,7 @@ TEST(TranslateCarets, LongTextsAreTranslatedWhole) {
 
 TEST(UpperCase, OnlyLettersChange) {
   std::string text = "abz AZ 09 [`{ \xe4";
-  upperCase(text);
+  for (char& c : text) c = upperCase(c);
   EXPECT_EQ(text, "ABZ AZ 09 [`{ \xe4");
 }
 
