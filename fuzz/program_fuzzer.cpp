@@ -26,6 +26,7 @@
 // only the start of the console and report texts is kept.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,15 +63,17 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-// Notes every write that the full disk refuses on a file opened for writing
-// from its start: only pass 1 opens a file so, and only for the work file.
+// Notes every write that the full disk refuses, and apart from the others
+// those on a file opened for writing from its start: only pass 1 opens a
+// file so, and only for the work file.
 class RecordingSink : public ByteSink {
  public:
-  RecordingSink(std::unique_ptr<ByteSink> inner, bool* refused)
-      : inner_(std::move(inner)), refused_(refused) {}
+  RecordingSink(std::unique_ptr<ByteSink> inner, bool* refused, bool* anyRefused)
+      : inner_(std::move(inner)), refused_(refused), anyRefused_(anyRefused) {}
   bool write(const char* data, size_t n) override {
     bool ok = inner_->write(data, n);
     if (!ok && refused_ != nullptr) *refused_ = true;
+    if (!ok) *anyRefused_ = true;
     return ok;
   }
   bool finish() override { return inner_->finish(); }
@@ -80,6 +83,7 @@ class RecordingSink : public ByteSink {
  private:
   std::unique_ptr<ByteSink> inner_;
   bool* refused_;
+  bool* anyRefused_;
 };
 
 // Keeps the first bytes written to it and drops the rest.
@@ -101,7 +105,9 @@ class FuzzPlatform : public MemoryPlatform {
       : MemoryPlatform(std::move(standardInput)),
         console_(std::make_unique<KeptStartSink>(consoleKept_)) {}
   vantorell::TextWriter& console() override { return console_; }
+  const std::string& consoleKept() const { return consoleKept_; }
   bool workFileRefused = false;
+  bool writeRefused = false;  // on any file
   bool fatalReported = false;
   bool reportShown = false;  // a categorised report, which always shows its line
   std::string lastReport;    // the last report in full
@@ -139,7 +145,8 @@ class FuzzPlatform : public MemoryPlatform {
     namesWritten.insert(name);
     auto sink = MemoryPlatform::openFileForWriting(name, append);
     if (!sink) return sink;
-    return std::make_unique<RecordingSink>(std::move(sink), append ? nullptr : &workFileRefused);
+    return std::make_unique<RecordingSink>(std::move(sink), append ? nullptr : &workFileRefused,
+                                           &writeRefused);
   }
   std::unique_ptr<ByteSink> openPrinter() override {
     printerOpened = true;
@@ -213,6 +220,32 @@ std::string_view firstLines(std::string_view text, size_t count) {
   return text.substr(0, end);
 }
 
+// Whether text is well-formed UTF-8: no stray continuation byte, no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    size_t length = lead < 0x80   ? 1
+                    : lead < 0xC2 ? 0
+                    : lead < 0xE0 ? 2
+                    : lead < 0xF0 ? 3
+                    : lead < 0xF5 ? 4
+                                  : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<uint8_t>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+      return false;
+    at += length;
+  }
+  return true;
+}
+
 // What the answers file holds, as the program's CSV reader reads it.
 struct ExpectedAnswers {
   bool malformed = false;  // a quote is never closed
@@ -252,10 +285,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sectionText = firstLines(sectionText, answersGiven ? kMaxAnswers + 1 : kMaxAnswers);
   const std::string standardInput(answersFromFile ? "" : sectionText);
 
-  FuzzPlatform os(standardInput);
-  os.serialIn = sectionText;
-  os.terminalInput = options.terminalInput;
   const std::string templateName(options.templateInFolder ? kFolderTemplate : "in.txt");
+  std::map<std::string, std::string> givenFiles;
   bool optionsSkipped = false;
   for (size_t i = 2; i < input.sections.size(); ++i) {
     std::string_view section = input.sections[i];
@@ -267,25 +298,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (name.empty() || name == templateName) continue;
-    os.files[name].assign(section.substr(std::min(end + 1, section.size())));
+    givenFiles[name].assign(section.substr(std::min(end + 1, section.size())));
   }
-  os.files[templateName].assign(input.sections[0]);
-  if (answersFromFile) os.files[std::string(kAnswersFile)].assign(sectionText);
+  givenFiles[templateName].assign(input.sections[0]);
+  if (answersFromFile) givenFiles[std::string(kAnswersFile)].assign(sectionText);
 
   const std::string_view outputName = kOutputNames[input.flags & 3];
   const bool toFile = outputName == "out.txt";
   const bool repeat = (input.flags & 4) != 0;
   const bool outputUnwritable = (input.flags & 8) != 0 && toFile;
-  if (outputUnwritable) os.unwritable.insert("out.txt");
-  if ((input.flags & 16) != 0) os.unwritable.insert("TEMP.FIL");
-  os.diskSpace = (input.flags & 32) != 0 ? kSmallDisk : kDiskSpace;
-
   std::vector<std::string> arguments;
   if (repeat) arguments.push_back("-M");
   options.addTo(arguments);
   arguments.push_back(templateName);
   arguments.emplace_back(outputName);
-  int status = vantorell::runProgram(os, arguments, kFuzzLimits);
+
+  auto run = [&](FuzzPlatform& os) {
+    os.serialIn = sectionText;
+    os.terminalInput = options.terminalInput;
+    os.files = givenFiles;
+    if (outputUnwritable) os.unwritable.insert("out.txt");
+    if ((input.flags & 16) != 0) os.unwritable.insert("TEMP.FIL");
+    os.diskSpace = (input.flags & 32) != 0 ? kSmallDisk : kDiskSpace;
+    return vantorell::runProgram(os, arguments, kFuzzLimits);
+  };
+  FuzzPlatform os(standardInput);
+  const int status = run(os);
 
   // An answers file that is malformed or holds no data row makes no document.
   ExpectedAnswers expected;
@@ -320,7 +358,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(status == 0, "an answers file without data rows ends the run with status 0");
   }
   if (!documentsDue) {
-    require(os.files.count("out.txt") == 0 && !os.printerOpened && !os.serialWritten,
+    auto given = givenFiles.find("out.txt");
+    auto left = os.files.find("out.txt");
+    const bool outputAsGiven = given == givenFiles.end()
+                                   ? left == os.files.end()
+                                   : left != os.files.end() && left->second == given->second;
+    require(outputAsGiven && !os.printerOpened && !os.serialWritten,
             "an answers file without data rows, or a malformed one, makes no document");
   }
   if (status != 1 && toFile && documentsDue)
@@ -356,6 +399,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "under --safe only the output may go to the printer");
     require(!os.serialWritten || outputName == "AUX:",
             "under --safe only the output may go to the serial port");
+  }
+  if (options.seed) {
+    FuzzPlatform again(standardInput);
+    require(run(again) == status && again.files == os.files &&
+                again.consoleKept() == os.consoleKept() && again.errorText == os.errorText &&
+                again.printed == os.printed && again.serialOut == os.serialOut,
+            "under --seed a second run does just what the first did");
+  }
+
+  if (options.codepage) {
+    // What the code page's text becomes in files and on devices is UTF-8;
+    // only the work file holds the code page's bytes. A file that the full
+    // disk cut may end inside a character, and the kept console and
+    // reports, if cut, too.
+    for (const std::string& name : os.namesWritten) {
+      if (name == "TEMP.FIL" || os.writeRefused || os.files.count(name) == 0) continue;
+      std::string_view written = os.files[name];
+      auto given = givenFiles.find(name);
+      if (given != givenFiles.end() && written.starts_with(given->second))
+        written.remove_prefix(given->second.size());
+      require(isUtf8(written), "under --codepage the files written hold UTF-8");
+    }
+    require(isUtf8(os.printed) && isUtf8(os.serialOut),
+            "under --codepage the devices receive UTF-8");
+    require(os.consoleKept().size() == kKeptText || isUtf8(os.consoleKept()),
+            "under --codepage the console receives UTF-8");
+    require(os.errorText.size() == kKeptText || isUtf8(os.errorText),
+            "under --codepage the reports are UTF-8");
   }
   return 0;
 }
