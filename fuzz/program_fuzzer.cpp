@@ -26,6 +26,7 @@
 // only the start of the console and report texts is kept.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -64,27 +65,27 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-// Notes every write that the full disk refuses, and apart from the others
-// those on a file opened for writing from its start: only pass 1 opens a
-// file so, and only for the work file.
+// Tells the platform of every write that the full disk refuses, saying
+// whether the file was opened for writing from its start: only pass 1 opens
+// a file so, and only for the work file.
 class RecordingSink : public ByteSink {
  public:
-  RecordingSink(std::unique_ptr<ByteSink> inner, bool* refused, bool* anyRefused)
-      : inner_(std::move(inner)), refused_(refused), anyRefused_(anyRefused) {}
+  RecordingSink(std::unique_ptr<ByteSink> inner, std::function<void()> refused)
+      : inner_(std::move(inner)), refused_(std::move(refused)) {}
   bool write(const char* data, size_t n) override {
     bool ok = inner_->write(data, n);
-    if (!ok && refused_ != nullptr) *refused_ = true;
-    if (!ok) *anyRefused_ = true;
+    if (!ok) refused_();
     return ok;
   }
   bool finish() override { return inner_->finish(); }
+  bool rewind() override { return inner_->rewind(); }
+  bool sync() override { return inner_->sync(); }
   bool markEnd(size_t held) override { return inner_->markEnd(held); }
   void cutBack() override { inner_->cutBack(); }
 
  private:
   std::unique_ptr<ByteSink> inner_;
-  bool* refused_;
-  bool* anyRefused_;
+  std::function<void()> refused_;
 };
 
 // Keeps the first bytes written to it and drops the rest.
@@ -107,8 +108,8 @@ class FuzzPlatform : public MemoryPlatform {
         console_(std::make_unique<KeptStartSink>(consoleKept_)) {}
   vantorell::TextWriter& console() override { return console_; }
   const std::string& consoleKept() const { return consoleKept_; }
-  bool workFileRefused = false;
-  bool writeRefused = false;  // on any file
+  bool workFileRefused = false;  // before any Fatal report
+  bool writeRefused = false;     // on any file
   bool fatalReported = false;
   bool reportShown = false;  // a categorised report, which always shows its line
   std::string lastReport;    // the last report in full
@@ -146,8 +147,11 @@ class FuzzPlatform : public MemoryPlatform {
     namesWritten.insert(name);
     auto sink = MemoryPlatform::openFileForWriting(name, append);
     if (!sink) return sink;
-    return std::make_unique<RecordingSink>(std::move(sink), append ? nullptr : &workFileRefused,
-                                           &writeRefused);
+    // A Fatal report ends the run, which may meet the full disk on the way.
+    return std::make_unique<RecordingSink>(std::move(sink), [this, append] {
+      writeRefused = true;
+      if (!append && !fatalReported) workFileRefused = true;
+    });
   }
   std::unique_ptr<ByteSink> openPrinter() override {
     printerOpened = true;
