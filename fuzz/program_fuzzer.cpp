@@ -57,7 +57,6 @@ constexpr std::string_view kOutputNames[] = {"out.txt", "CON:", "PRN:", "AUX:"};
 constexpr std::string_view kOptionsSection = "--";
 constexpr std::string_view kAnswersFile = "answers.csv";
 constexpr std::string_view kFolderTemplate = "t/in.txt";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void require(bool condition, const char* what) {
   if (condition) return;
@@ -331,15 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int status = run(os);
 
   // An answers file that is malformed or holds no data row makes no document.
-  // Under --codepage the CSV text is decoded before its byte-order mark is
-  // looked for, so the mark reads as '?' and the rows are not those read
-  // here: such a file's documents are not foreseen.
-  const bool foreseen =
-      !answersGiven || !options.codepage || !sectionText.starts_with(kByteOrderMark);
   ExpectedAnswers expected;
-  if (answersGiven && foreseen) expected = readAnswers(sectionText, options.semicolons ? ';' : ',');
+  if (answersGiven) expected = readAnswers(sectionText, options.semicolons ? ';' : ',');
   const bool documentsDue = !answersGiven || (!expected.malformed && expected.dataRows);
-  const bool noDocument = foreseen && !documentsDue;
 
   if (options.strict) {
     // A Fatal report ends the run with status 1, whatever was shown before it.
@@ -352,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(status == 0 || status == 1, "the exit status is 0 or 1");
   }
   if (status == 1) require(os.fatalReported, "status 1 comes with a Fatal report");
-  if (outputUnwritable && foreseen && documentsDue)
+  if (outputUnwritable && documentsDue)
     require(status == 1, "an output that cannot be opened ends the run with status 1");
   if (os.workFileRefused) {
     // Out of memory unwinds the run and may meet the full disk on the way.
@@ -365,10 +358,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         status == 1 && os.lastReport.starts_with(
                            std::string("Fatal Error:-\n").append(vantorell::msg::kUnclosedQuote)),
         "an answers file with an unclosed quote ends the run with its Fatal report");
-  } else if (noDocument) {
+  } else if (!documentsDue) {
     require(status == 0, "an answers file without data rows ends the run with status 0");
   }
-  if (noDocument) {
+  if (!documentsDue) {
     auto given = givenFiles.find("out.txt");
     auto left = os.files.find("out.txt");
     const bool outputAsGiven = given == givenFiles.end()
@@ -377,7 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(outputAsGiven && !os.printerOpened && !os.serialWritten,
             "an answers file without data rows, or a malformed one, makes no document");
   }
-  if (status != 1 && toFile && foreseen && documentsDue)
+  if (status != 1 && toFile && documentsDue)
     require(os.files.count("out.txt") == 1, "a finished run leaves its output");
 
   os.noteConsoleBeforeReading();  // for a run that ended before any document
