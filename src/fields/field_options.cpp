@@ -128,7 +128,7 @@ size_t readOptionPrefix(Session& s, std::string& contents) {
 
 void processField(Session& s, std::string& result) {
   result.clear();
-  const std::string& fieldText = s.line.fieldText;
+  const std::string_view fieldText = s.line.fieldText;
   // fieldText is always "[[", the contents and "]]"; the contents are read
   // from a copy, since an F option upper-cases what follows it.
   std::string& contents = s.scratch.field.contents;
@@ -145,7 +145,7 @@ void processField(Session& s, std::string& result) {
   if (s.inPassOne()) {
     if (o.columnTotal) registerTotal(s, text);
     if (o.columnStart) registerStart(s);
-    result = fieldText;
+    result.assign(fieldText);
   } else if (s.inPassTwo()) {
     evaluateField(s, text);
   } else {

@@ -64,7 +64,8 @@ void walkLine(Session& s) {
       } else {
         const size_t end = close;
         if (writing) out.append(text, plainFrom, at - plainFrom);
-        line.fieldText.assign(text, at, end + 2 - at);  // through the "]]" at end
+        line.fieldText =
+            std::string_view(text).substr(at, end + 2 - at);  // through the "]]" at end
         line.column = column;
         processField(s, result);
         column += static_cast<int32_t>(line.fieldText.size());
