@@ -17,6 +17,17 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kExactPowers = sizeof kPowersOfTen / sizeof kPowersOfTen[0];
 
+// The powers of ten as whole numbers, up to the largest below 2^64.
+constexpr auto kWholePowers = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // Below this, whole numbers and the halves between them are all doubles.
 constexpr double kWholeLimit = 0x1p52;
 
@@ -49,7 +60,7 @@ constexpr auto kDigitPairs = [] {
 // false.
 size_t scaledLength(uint64_t whole, int places, bool point) {
   size_t digits = 1;
-  for (uint64_t rest = whole; rest >= 10; rest /= 10) ++digits;
+  while (digits < kWholePowers.size() && whole >= kWholePowers[digits]) ++digits;
   return std::max(digits, static_cast<size_t>(places) + 1) + (point ? 1 : 0);
 }
 
