@@ -147,7 +147,6 @@ void processField(Session& s, std::string& result) {
   if (s.inPassOne()) {
     if (o.columnTotal) registerTotal(s, text);
     if (o.columnStart) registerStart(s);
-    result.assign(fieldText);
   } else if (s.inPassTwo()) {
     evaluateField(s, text);
   } else {

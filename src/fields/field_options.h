@@ -62,8 +62,8 @@ void resetFieldOptions(Session& s);
 std::string_view readOptionPrefix(Session& s, std::string_view contents);
 
 // Reads the option prefix of the field in s.line.fieldText and hands the
-// field to the pass's treatment; result receives the field's output text:
-// the field itself in pass 1, nothing in pass 2, the rendered value in pass 3.
+// field to the pass's treatment; result receives the field's output text in
+// pass 3, the rendered value, and stays empty in passes 1 and 2.
 void processField(Session& s, std::string& result);
 
 // The F option: upper-cases text from position from on, in place, and makes

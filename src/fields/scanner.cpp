@@ -31,14 +31,16 @@ void dispatchPassOne(Session& s) {
   }
 }
 
-// Walks the line, counting columns and processing every field. Pass 2
-// builds no output.
+// Walks the line, counting columns and processing every field. Pass 3 puts
+// each field's value in its place, pass 1 hands on the line as it stands and
+// pass 2 builds no output.
 void walkLine(Session& s) {
   LineState& line = s.line;
   const std::string& text = line.lineBuffer;
   std::string& out = line.outputLine;
   std::string& result = s.scratch.field.result;
   const bool writing = !s.inPassTwo();
+  const bool replacing = s.inPassThree();
   const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
@@ -63,15 +65,17 @@ void walkLine(Session& s) {
         closingFound = false;
       } else {
         const size_t end = close;
-        if (writing) out.append(text, plainFrom, at - plainFrom);
+        if (replacing) out.append(text, plainFrom, at - plainFrom);
         line.fieldText =
             std::string_view(text).substr(at, end + 2 - at);  // through the "]]" at end
         line.column = column;
         processField(s, result);
         column += static_cast<int32_t>(line.fieldText.size());
-        if (writing) out.append(result);
         at = end + 2;
-        plainFrom = at;
+        if (replacing) {
+          out.append(result);
+          plainFrom = at;
+        }
         continue;
       }
     }
