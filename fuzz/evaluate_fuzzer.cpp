@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool ok = vantorell::evaluateText(s, line, result);
     require(ok || result == 0.0, "a failed evaluation yields 0.0");
     // Shown in a field as wide as the text, with its brackets.
-    s.line.fieldText.assign("[[").append(line).append("]]");
+    const std::string field = "[[" + std::string(line) + "]]";
+    s.line.fieldText = field;
     vantorell::resetFieldOptions(s);
     s.line.options.blankIfZero = (flags & 4) != 0;
     s.line.options.ownWidth = (flags & 8) != 0;

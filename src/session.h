@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,7 +92,7 @@ struct LineState {
   FieldOptions options;
   bool lineClean = true;
   int32_t column = 0;
-  std::string fieldText;
+  std::string_view fieldText;  // the field being processed, "[[" to "]]", within lineBuffer
   // How often each message has been reported on this line, which bounds them.
   std::vector<std::pair<std::string, int32_t>> reportCounts;
 };

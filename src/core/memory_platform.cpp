@@ -17,6 +17,7 @@ class StringSource : public ByteSource {
     position_ += count;
     return count;
   }
+  std::optional<size_t> left() const override { return text_.size() - position_; }
 
  private:
   std::string text_;

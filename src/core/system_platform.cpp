@@ -93,6 +93,7 @@ class FdSource : public ByteSource {
       if (errno != EINTR) return 0;  // a read error ends the input
     }
   }
+  std::optional<size_t> left() const override { return left_; }
 
  private:
   int fd_;

@@ -52,8 +52,9 @@ FixedFormat readFixedFormat(std::string_view collected) {
 
 // Acts on one option letter (already upper-case). Returns false when the
 // letter ends the prefix instead. contents and at are needed by F, which
-// reads the rest of the contents as its format.
-bool applyOption(Session& s, char letter, std::string& contents, size_t at) {
+// reads the rest of the contents as its format and upper-cases it: contents
+// is then the copy in scratch that holds the change.
+bool applyOption(Session& s, char letter, std::string_view& contents, size_t at) {
   FieldOptions& o = s.line.options;
   switch (letter) {
     case 'A':
@@ -71,11 +72,15 @@ bool applyOption(Session& s, char letter, std::string& contents, size_t at) {
     case 'E':
       o.evaluate = false;
       return true;
-    case 'F':
-      setNumberFormat(s, contents, at + 1);
+    case 'F': {
+      std::string& rewritten = s.scratch.field.contents;
+      if (contents.data() != rewritten.data()) rewritten.assign(contents);  // not yet copied
+      setNumberFormat(s, rewritten, at + 1);
+      contents = rewritten;
       o.suppressValue = true;
       o.evaluate = false;
       return true;
+    }
     case 'L':
       o.assignLineTotal = true;
       o.evaluate = false;
@@ -116,25 +121,22 @@ void resetFieldOptions(Session& s) {
   o = fresh;
 }
 
-size_t readOptionPrefix(Session& s, std::string& contents) {
+std::string_view readOptionPrefix(Session& s, std::string_view contents) {
   size_t at = 0;
   while (at < contents.size()) {
     char letter = upperCase(contents[at]);
     if (letter < 'A' || letter > 'Z' || !applyOption(s, letter, contents, at)) break;
     ++at;
   }
-  return at;
+  return contents.substr(at);
 }
 
 void processField(Session& s, std::string& result) {
   result.clear();
-  const std::string& fieldText = s.line.fieldText;
-  // fieldText is always "[[", the contents and "]]"; the contents are read
-  // from a copy, since an F option upper-cases what follows it.
-  std::string& contents = s.scratch.field.contents;
-  contents.assign(fieldText, 2, fieldText.size() - 4);
+  const std::string_view fieldText = s.line.fieldText;
   resetFieldOptions(s);
-  const std::string_view text = std::string_view(contents).substr(readOptionPrefix(s, contents));
+  // fieldText is always "[[", the contents and "]]".
+  const std::string_view text = readOptionPrefix(s, fieldText.substr(2, fieldText.size() - 4));
 
   const FieldOptions& o = s.line.options;
   if (o.printMessage && !s.program.consoleUsed) {
@@ -145,7 +147,6 @@ void processField(Session& s, std::string& result) {
   if (s.inPassOne()) {
     if (o.columnTotal) registerTotal(s, text);
     if (o.columnStart) registerStart(s);
-    result = fieldText;
   } else if (s.inPassTwo()) {
     evaluateField(s, text);
   } else {

@@ -41,7 +41,7 @@ struct NumberFormat {
 struct FieldWork {
   std::string expanded;       // pass 1: the line after macro expansion
   std::string result;         // the output text of the field being processed
-  std::string contents;       // its contents, between the brackets
+  std::string contents;       // its contents as an F option rewrites them
   std::string assignment;     // a "%s=%f" assignment text
   std::string message;        // the message of a P field
   std::string embedded;       // one embedded expression of a message
@@ -56,14 +56,14 @@ inline constexpr int kMaxFormatWidth = 599;
 // Resets the per-field flags (not deleteLine and zeroDeletesLine).
 void resetFieldOptions(Session& s);
 
-// Sets the flags of the option letters at the start of contents (an F
-// upper-cases the rest of contents) and returns where the field's text begins:
-// at the first character that is not an option letter.
-size_t readOptionPrefix(Session& s, std::string& contents);
+// Sets the flags of the option letters at the start of contents and returns
+// the field's text, from the first character that is not an option letter; an
+// F upper-cases the rest, in a copy in s.scratch that the text then views.
+std::string_view readOptionPrefix(Session& s, std::string_view contents);
 
 // Reads the option prefix of the field in s.line.fieldText and hands the
-// field to the pass's treatment; result receives the field's output text:
-// the field itself in pass 1, nothing in pass 2, the rendered value in pass 3.
+// field to the pass's treatment; result receives the field's output text in
+// pass 3, the rendered value, and stays empty in passes 1 and 2.
 void processField(Session& s, std::string& result);
 
 // The F option: upper-cases text from position from on, in place, and makes

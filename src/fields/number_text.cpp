@@ -17,6 +17,17 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kExactPowers = sizeof kPowersOfTen / sizeof kPowersOfTen[0];
 
+// The powers of ten as whole numbers, up to the largest below 2^64.
+constexpr auto kWholePowers = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // Below this, whole numbers and the halves between them are all doubles.
 constexpr double kWholeLimit = 0x1p52;
 
@@ -44,30 +55,48 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// Writes whole with a point before its last `places` digits and at least one
-// digit before the point; without the point when point is false.
-size_t writeScaled(uint64_t whole, int places, bool point, char* out) {
-  char digits[40];  // whole has at most 16 digits, places at most 22
-  char* const end = digits + sizeof digits;
-  char* first = end;
+// The length of whole written with a point before its last `places` digits
+// and at least one digit before the point; without the point when point is
+// false.
+size_t scaledLength(uint64_t whole, int places, bool point) {
+  size_t digits = 1;
+  while (digits < kWholePowers.size() && whole >= kWholePowers[digits]) ++digits;
+  return std::max(digits, static_cast<size_t>(places) + 1) + (point ? 1 : 0);
+}
+
+// Writes whole as scaledLength measures it, backwards from end, two digits
+// at a time; the digits run out into the zeros that the places ask for.
+void writeScaledBefore(uint64_t whole, int places, bool point, char* end) {
+  char* at = end;
+  int fraction = places;
+  for (; fraction >= 2; fraction -= 2) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (whole % 100)], 2);
+    whole /= 100;
+  }
+  if (fraction == 1) {
+    *--at = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  if (point) *--at = '.';
   while (whole >= 100) {
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * (whole % 100)], 2);
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (whole % 100)], 2);
     whole /= 100;
   }
   if (whole >= 10) {
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * whole], 2);
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * whole], 2);
   } else {
-    *--first = static_cast<char>('0' + whole);
+    *--at = static_cast<char>('0' + whole);
   }
-  const auto fraction = static_cast<size_t>(places);
-  while (static_cast<size_t>(end - first) <= fraction) *--first = '0';
-  const size_t integer = static_cast<size_t>(end - first) - fraction;
-  char* at = std::copy_n(first, integer, out);
-  if (point) *at++ = '.';
-  at = std::copy_n(first + integer, fraction, at);
-  return static_cast<size_t>(at - out);
+}
+
+// Writes whole as scaledLength measures it into out and returns the length.
+size_t writeScaled(uint64_t whole, int places, bool point, char* out) {
+  const size_t length = scaledLength(whole, places, point);
+  writeScaledBefore(whole, places, point, out + length);
+  return length;
 }
 
 // The exponent that magnitude (from 0.0001 up to a million) has in the
@@ -86,22 +115,27 @@ int guessExponent(double magnitude) {
 }  // namespace
 
 size_t writeFixed(const FixedFormat& format, double value, char* out) {
-  char body[kNumberTextRoom];
+  // A value rounded to a whole number of places is written in place; an
+  // infinity, a NaN and a value too large for that are made aside first.
+  char aside[kNumberTextRoom];
   size_t length;
   const bool finite = std::isfinite(value);
   const double magnitude = std::fabs(value);
   const int precision = format.precision;
+  const bool point = precision > 0 || format.alternate;
   uint64_t whole = 0;
+  bool scaled = false;
   if (!finite) {
-    std::memcpy(body, std::isnan(value) ? "nan" : "inf", 3);
+    std::memcpy(aside, std::isnan(value) ? "nan" : "inf", 3);
     length = 3;
   } else if (roundScaled(magnitude, precision, whole)) {
-    length = writeScaled(whole, precision, precision > 0 || format.alternate, body);
+    scaled = true;
+    length = scaledLength(whole, precision, point);
   } else {
     auto written =
-        std::to_chars(body, body + sizeof body, magnitude, std::chars_format::fixed, precision);
-    length = static_cast<size_t>(written.ptr - body);
-    if (precision == 0 && format.alternate) body[length++] = '.';
+        std::to_chars(aside, aside + sizeof aside, magnitude, std::chars_format::fixed, precision);
+    length = static_cast<size_t>(written.ptr - aside);
+    if (precision == 0 && format.alternate) aside[length++] = '.';
   }
   const char sign = std::signbit(value) ? '-' : (format.plusSign ? '+' : '\0');
   const size_t used = length + (sign != '\0' ? 1 : 0);
@@ -113,7 +147,12 @@ size_t writeFixed(const FixedFormat& format, double value, char* out) {
   if (!format.leftAlign && !zeros) at = std::fill_n(at, fill, ' ');
   if (sign != '\0') *at++ = sign;
   if (zeros) at = std::fill_n(at, fill, '0');
-  at = std::copy_n(body, length, at);
+  if (scaled) {
+    writeScaledBefore(whole, precision, point, at + length);
+  } else {
+    std::copy_n(aside, length, at);
+  }
+  at += length;
   if (format.leftAlign) at = std::fill_n(at, fill, ' ');
   return static_cast<size_t>(at - out);
 }

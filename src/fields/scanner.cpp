@@ -31,14 +31,14 @@ void dispatchPassOne(Session& s) {
   }
 }
 
-// Walks the line, counting columns and processing every field. Pass 2
-// builds no output.
+// Walks the line, counting columns and processing every field. Pass 3
+// builds the output, with each field's value in its place.
 void walkLine(Session& s) {
   LineState& line = s.line;
   const std::string& text = line.lineBuffer;
   std::string& out = line.outputLine;
   std::string& result = s.scratch.field.result;
-  const bool writing = !s.inPassTwo();
+  const bool writing = s.inPassThree();
   const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
@@ -64,13 +64,16 @@ void walkLine(Session& s) {
       } else {
         const size_t end = close;
         if (writing) out.append(text, plainFrom, at - plainFrom);
-        line.fieldText.assign(text, at, end + 2 - at);  // through the "]]" at end
+        line.fieldText =
+            std::string_view(text).substr(at, end + 2 - at);  // through the "]]" at end
         line.column = column;
         processField(s, result);
         column += static_cast<int32_t>(line.fieldText.size());
-        if (writing) out.append(result);
         at = end + 2;
-        plainFrom = at;
+        if (writing) {
+          out.append(result);
+          plainFrom = at;
+        }
         continue;
       }
     }
@@ -91,12 +94,11 @@ void scanLine(Session& s) {
   const std::string& text = line.lineBuffer;
   // Pass 1 walks only the lines that may hold a T or C field, so a P field
   // elsewhere ends the progress stars in pass 2.
-  if (s.inPassOne() && (scan::findDoubled(text, 0, '[') == scan::npos ||
-                        scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size())) {
-    line.outputLine.assign(text);
-    return;
+  if (!s.inPassOne() || (scan::findDoubled(text, 0, '[') != scan::npos &&
+                         scan::findAnyOf(text, 0, text.size(), kColumnLetters) != text.size())) {
+    walkLine(s);
   }
-  walkLine(s);
+  if (s.inPassOne()) line.outputLine.swap(line.lineBuffer);  // the line as it stands
   if (!line.lineClean) clearCurrent(s);
 }
 

@@ -66,7 +66,8 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
     Session s(os);
     s.program.format = formatOf(c.fText);
     s.program.format.keepTrailingZeros = c.keepTrailingZeros;
-    s.line.fieldText.assign(c.fieldWidth, 'x');
+    const std::string field(c.fieldWidth, 'x');
+    s.line.fieldText = field;
     s.line.options.ownWidth = c.ownWidth;
     s.line.options.blankIfZero = c.blankIfZero;
     s.line.options.suppressValue = c.suppressValue;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/memory_platform.h"
-#include "session.h"
 #include "fields/field_options.h"
+#include "session.h"
 
 namespace vantorell {
 namespace {
@@ -49,6 +49,7 @@ TEST(OptionPrefix, LettersSetFlagsUntilANonOptionCharacter) {
       {"F8.2", "8.2", "eS"},
       {"FT8.2", "8.2", "eST"},        // the T is read by the format and as an option
       {"fp hello", " HELLO", "eSP"},  // F upper-cases the rest
+      {"sff8.2 x", "8.2 X", "eS"},    // a second F reads the rest as the first left it
       {"p hello", " hello", "eP"},
   };
   for (const Case& c : cases) {
@@ -56,13 +57,11 @@ TEST(OptionPrefix, LettersSetFlagsUntilANonOptionCharacter) {
       std::string contents = std::string("b") + ends + "1";
       MemoryPlatform os;
       Session s(os);
-      EXPECT_EQ(readOptionPrefix(s, contents), 1u) << contents;
+      EXPECT_EQ(readOptionPrefix(s, contents), contents.substr(1)) << contents;
     }
     MemoryPlatform os;
     Session s(os);
-    std::string contents = c.contents;
-    size_t at = readOptionPrefix(s, contents);
-    EXPECT_EQ(contents.substr(at), c.text) << c.contents;
+    EXPECT_EQ(readOptionPrefix(s, c.contents), c.text) << c.contents;
     EXPECT_EQ(flagLetters(s.line.options), c.flags) << c.contents;
   }
 }
@@ -70,8 +69,7 @@ TEST(OptionPrefix, LettersSetFlagsUntilANonOptionCharacter) {
 TEST(OptionPrefix, ResetKeepsTheLineFlags) {
   MemoryPlatform os;
   Session s(os);
-  std::string contents = "abcdefz";
-  readOptionPrefix(s, contents);
+  readOptionPrefix(s, "abcdefz");
   resetFieldOptions(s);
   EXPECT_EQ(flagLetters(s.line.options), "DZ");
 }
