@@ -10,7 +10,14 @@ constexpr char kCtrlZ = 0x1a;
 }  // namespace
 
 TextReader::TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds)
-    : source_(std::move(source)), buffer_(new char[kReadChunk]), lineEnds_(lineEnds) {}
+    : source_(std::move(source)), lineEnds_(lineEnds) {
+  // A source that says how much it holds gets a buffer no larger than it
+  // needs, so that a short text costs no large allocation each time it is
+  // read.
+  const std::optional<size_t> left = source_->left();
+  capacity_ = left ? std::clamp(*left, size_t{64}, kReadChunk) : kReadChunk;
+  buffer_.reset(new char[capacity_]);
+}
 
 // Reads the next chunk and decodes it in place: the text ends at a Ctrl-Z,
 // and a CR directly before an LF is dropped. A CR that ends a chunk is held
@@ -30,7 +37,7 @@ bool TextReader::fill() {
       end_ = 1;
       heldCarriageReturn_ = false;
     }
-    size_t n = source_->read(buffer_.get() + end_, kReadChunk - end_);
+    size_t n = source_->read(buffer_.get() + end_, capacity_ - end_);
     if (n == 0) sourceDone_ = true;
     end_ += n;
     if (lineEnds_ == LineEnds::AsRead) continue;

@@ -81,6 +81,7 @@ class TextReader {
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t begin_ = 0;                 // next unread byte
   size_t end_ = 0;                   // end of the decoded bytes
   bool heldCarriageReturn_ = false;  // a CR at the end of a chunk awaits its successor
