@@ -21,9 +21,10 @@ struct MacroEntry {
   std::string body;
 };
 
-// A trie of the first kDepth bytes of every non-empty name. For each
-// position of a text it tells which names begin there, without a search for
-// every name.
+// A hash table of the first kDepth bytes of every non-empty name, one entry
+// for each distinct start and length. For each position of a text it tells
+// which names begin there with one look-up for each length that names
+// have, without a search for every name.
 class MacroIndex {
  public:
   static constexpr size_t kDepth = 16;
@@ -55,26 +56,39 @@ class MacroIndex {
   // The names longer than kDepth that share their first kDepth bytes.
   using LongNames = std::map<std::string, MacroId, std::less<>>;
 
+  // At most kDepth bytes of a text, in two words, the bytes beyond them zero.
+  struct Start {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    bool operator==(const Start&) const = default;
+  };
+
+  struct Slot {
+    Start start;
+    uint32_t length = 0;       // of the start; 0: a free slot
+    MacroId exact = kNoMacro;  // the name that is the start
+    int32_t longer = -1;       // names longer than kDepth that begin with it, in longNames_
+  };
+
+  static Start startOf(std::string_view text, size_t at);
+  static Start prefix(const Start& start, size_t length);
+  size_t slotOf(const Start& start, size_t length) const;
+  const Slot* find(const Start& start, size_t length) const;
+  Slot& place(const Start& start, size_t length);
+  void grow();
+
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
                std::vector<MacroId>& found) const;
   void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
                    std::string_view rest, std::vector<MacroId>& found) const;
 
-  struct Node {
-    uint32_t firstChild = 0;
-    uint32_t nextSibling = 0;
-    MacroId exact = kNoMacro;  // the name that ends at this node
-    int32_t longer = -1;       // names longer than kDepth, in longNames_
-    unsigned char byte = 0;
-  };
-
-  uint32_t child(uint32_t node, unsigned char byte) const;
-  uint32_t addChild(uint32_t node, unsigned char byte);
-
-  // Node 0 is the root; no node links back to it, so 0 also means none.
-  std::vector<Node> nodes_;
-  uint32_t rootChildren_[256] = {};
+  // Open addressing over a power-of-two table at most half full, so that a
+  // look-up takes about one probe.
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  int shift_ = 64;              // 64 less the bits of the table's size
+  uint32_t lengths_ = 0;        // bit n: some start is n bytes long
   scan::ByteSet firstBytes_;    // the first bytes of the names
   bool singleBytes_[256] = {};  // the names of one byte
   uint64_t pairs_[1024] = {};   // a bit for the first two bytes of each longer name
