@@ -219,8 +219,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
 struct NameAbove {
   const std::vector<MacroEntry>& entries;
   bool operator()(MacroId x, MacroId y) const {
-    return compareNames(entries[static_cast<size_t>(x)].name,
-                        entries[static_cast<size_t>(y)].name) > 0;
+    return nameBelow(entries[static_cast<size_t>(y)], entries[static_cast<size_t>(x)]);
   }
 };
 

@@ -28,6 +28,14 @@ size_t commonPrefixLength(std::string_view a, std::string_view b) {
   return i;
 }
 
+uint64_t orderOf(std::string_view name) {
+  uint64_t order = 0;
+  for (size_t i = 0; i < sizeof order; ++i) {
+    order = order << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  }
+  return order;
+}
+
 }  // namespace
 
 MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
@@ -209,7 +217,7 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
     return;
   }
   auto id = static_cast<MacroId>(table.entries.size());
-  table.entries.push_back({std::string(name), std::string(body)});
+  table.entries.push_back({std::string(name), std::string(body), orderOf(name)});
   table.names.emplace_hint(place, name, id);
   table.index.add(table.entries, id);
   table.longestName = std::max(table.longestName, name.size());

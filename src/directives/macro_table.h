@@ -19,6 +19,9 @@ inline constexpr MacroId kNoMacro = -1;
 struct MacroEntry {
   std::string name;
   std::string body;
+  // The name's first eight bytes as a big-endian number, zero bytes after a
+  // shorter name: when two orders differ, the names compare as they do.
+  uint64_t order = 0;
 };
 
 // A hash table of the first kDepth bytes of every non-empty name, one entry
@@ -116,6 +119,12 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
 // Names compare byte by byte as unsigned values; a prefix compares lower.
 inline int compareNames(std::string_view a, std::string_view b) {
   return a.compare(b);
+}
+
+// Whether the name of a compares lower than that of b; mostly their orders tell.
+inline bool nameBelow(const MacroEntry& a, const MacroEntry& b) {
+  if (a.order != b.order) return a.order < b.order;
+  return compareNames(a.name, b.name) < 0;
 }
 
 }  // namespace vantorell
