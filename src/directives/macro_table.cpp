@@ -92,7 +92,6 @@ MacroIndex::Slot& MacroIndex::place(const Start& start, size_t length) {
   ++used_;
   slots_[at].start = start;
   slots_[at].length = static_cast<uint32_t>(length);
-  lengths_ |= uint32_t{1} << length;
   return slots_[at];
 }
 
@@ -112,15 +111,14 @@ void MacroIndex::grow() {
 void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
   if (name.empty()) return;
+  const size_t length = std::min(name.size(), kDepth);
   if (name.size() == 1) {
     singleBytes_[static_cast<unsigned char>(name[0])] = true;
   } else {
-    const unsigned pair =
-        static_cast<unsigned char>(name[0]) << 8 | static_cast<unsigned char>(name[1]);
-    pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    pairLengths_[pairBucket(static_cast<unsigned char>(name[0]),
+                            static_cast<unsigned char>(name[1]))] |= uint32_t{1} << length;
   }
   firstBytes_.add(name[0]);
-  const size_t length = std::min(name.size(), kDepth);
   Slot& slot = place(prefix(startOf(name, 0), length), length);
   if (name.size() <= kDepth) {
     slot.exact = id;
@@ -163,12 +161,14 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
 }
 
 // Appends to found every name that occurs in text at position at: one
-// look-up for each length of start that is not longer than the rest of the
-// text. Inline, so that the search of a span makes no call for every place.
+// look-up for each length of start that names beginning with the bytes
+// there may have and the rest of the text holds. Inline, so that the search of a span makes no call
+// for every place.
 inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text,
                                 size_t at, std::vector<MacroId>& found) const {
   const size_t left = text.size() - at;
-  uint32_t lengths = left >= kDepth ? lengths_ : lengths_ & ((uint32_t{2} << left) - 1);
+  uint32_t lengths = lengthsAt(text, at);
+  if (left < kDepth) lengths &= (uint32_t{2} << left) - 1;
   if (lengths == 0) return;
   const Start start = startOf(text, at);
   for (; lengths != 0; lengths &= lengths - 1) {
@@ -187,7 +187,7 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
   found.clear();
   to = std::min(to, text.size());
   for (size_t at = nextStart(text, from, to); at < to; at = nextStart(text, at + 1, to)) {
-    if (mayBeginAt(text, at)) namesAt(entries, text, at, found);
+    namesAt(entries, text, at, found);
   }
 }
 

@@ -45,15 +45,20 @@ class MacroIndex {
   // to when there is none.
   size_t nextStart(std::string_view text, size_t at, size_t to) const;
 
-  // False when no name can occur at position at: none is the byte there
-  // alone, and none begins with the two bytes there.
-  bool mayBeginAt(std::string_view text, size_t at) const {
+  // The lengths of start (bit n: n bytes, at most kDepth) of the names that
+  // may begin at position at, as far as the byte there and the two bytes
+  // there tell; none where no name can begin.
+  uint32_t lengthsAt(std::string_view text, size_t at) const {
     const auto first = static_cast<unsigned char>(text[at]);
-    if (singleBytes_[first]) return true;
-    if (at + 1 >= text.size()) return false;
-    const unsigned pair = first << 8 | static_cast<unsigned char>(text[at + 1]);
-    return (pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
+    uint32_t lengths = singleBytes_[first] ? uint32_t{1} << 1 : 0;
+    if (at + 1 < text.size()) {
+      lengths |= pairLengths_[pairBucket(first, static_cast<unsigned char>(text[at + 1]))];
+    }
+    return lengths;
   }
+
+  // False when no name can occur at position at.
+  bool mayBeginAt(std::string_view text, size_t at) const { return lengthsAt(text, at) != 0; }
 
  private:
   // The names longer than kDepth that share their first kDepth bytes.
@@ -73,6 +78,12 @@ class MacroIndex {
     int32_t longer = -1;       // names longer than kDepth that begin with it, in longNames_
   };
 
+  // Pairs of first bytes that share a bucket share its lengths.
+  static constexpr size_t kPairBuckets = 4096;
+  static size_t pairBucket(unsigned char first, unsigned char second) {
+    return (size_t{first} << 4 ^ second) % kPairBuckets;
+  }
+
   static Start startOf(std::string_view text, size_t at);
   static Start prefix(const Start& start, size_t length);
   size_t slotOf(const Start& start, size_t length) const;
@@ -90,11 +101,10 @@ class MacroIndex {
   // look-up takes about one probe.
   std::vector<Slot> slots_;
   size_t used_ = 0;
-  int shift_ = 64;              // 64 less the bits of the table's size
-  uint32_t lengths_ = 0;        // bit n: some start is n bytes long
-  scan::ByteSet firstBytes_;    // the first bytes of the names
-  bool singleBytes_[256] = {};  // the names of one byte
-  uint64_t pairs_[1024] = {};   // a bit for the first two bytes of each longer name
+  int shift_ = 64;                           // 64 less the bits of the table's size
+  scan::ByteSet firstBytes_;                 // the first bytes of the names
+  bool singleBytes_[256] = {};               // the names of one byte
+  uint32_t pairLengths_[kPairBuckets] = {};  // the lengths of start of the longer names
   // Each group of long names in order, and for each long name (by MacroId)
   // the longest other one of its group that begins it, or kNoMacro.
   std::vector<LongNames> longNames_;
