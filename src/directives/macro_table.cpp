@@ -28,6 +28,7 @@ size_t commonPrefixLength(std::string_view a, std::string_view b) {
   return i;
 }
 
+// The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
 uint64_t orderOf(std::string_view name) {
   uint64_t order = 0;
   for (size_t i = 0; i < sizeof order; ++i) {
@@ -53,7 +54,7 @@ MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
 }
 
 // The first length bytes of start, the others zero.
-MacroIndex::Start MacroIndex::prefix(const Start& start, size_t length) {
+MacroIndex::Start MacroIndex::leading(const Start& start, size_t length) {
   auto firstBytes = [](uint64_t word, size_t n) -> uint64_t {
     if (n >= 8) return word;
     if (n == 0) return 0;
@@ -119,7 +120,7 @@ void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
                             static_cast<unsigned char>(name[1]))] |= uint32_t{1} << length;
   }
   firstBytes_.add(name[0]);
-  Slot& slot = place(prefix(startOf(name, 0), length), length);
+  Slot& slot = place(leading(startOf(name, 0), length), length);
   if (name.size() <= kDepth) {
     slot.exact = id;
     return;
@@ -173,7 +174,7 @@ inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::str
   const Start start = startOf(text, at);
   for (; lengths != 0; lengths &= lengths - 1) {
     const auto length = static_cast<size_t>(std::countr_zero(lengths));
-    const Slot* slot = find(prefix(start, length), length);
+    const Slot* slot = find(leading(start, length), length);
     if (slot == nullptr) continue;
     if (slot->exact != kNoMacro) found.push_back(slot->exact);
     if (slot->longer >= 0) {

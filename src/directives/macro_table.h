@@ -85,7 +85,7 @@ class MacroIndex {
   }
 
   static Start startOf(std::string_view text, size_t at);
-  static Start prefix(const Start& start, size_t length);
+  static Start leading(const Start& start, size_t length);
   size_t slotOf(const Start& start, size_t length) const;
   const Slot* find(const Start& start, size_t length) const;
   Slot& place(const Start& start, size_t length);
