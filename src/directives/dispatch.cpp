@@ -4,11 +4,11 @@
 #include <array>
 #include <string_view>
 
+#include "core/text.h"
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
 #include "directives/output_directives.h"
 #include "session.h"
-#include "core/text.h"
 
 namespace vantorell {
 

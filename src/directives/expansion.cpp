@@ -84,7 +84,8 @@ size_t expandUse(Session& s, std::string_view text, size_t position, std::string
 // dropping it, shift no other character.
 void moveToOut(ExpansionGap& g, size_t n) {
   char* data = g.text->data();
-  std::memmove(data + g.outEnd, data + g.pendBegin, n);
+  // Until the gap opens, what moves is already in place.
+  if (g.outEnd != g.pendBegin) std::memmove(data + g.outEnd, data + g.pendBegin, n);
   g.outEnd += n;
   g.pendBegin += n;
 }
@@ -105,6 +106,7 @@ void putOut(ExpansionGap& g, std::string_view part) {
 }
 
 void putPending(ExpansionGap& g, std::string_view part) {
+  if (part.empty()) return;  // the common case: the expansion is no longer than the body
   g.pendBegin -= part.size();
   std::memcpy(g.text->data() + g.pendBegin, part.data(), part.size());
 }
@@ -219,8 +221,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
 struct NameAbove {
   const std::vector<MacroEntry>& entries;
   bool operator()(MacroId x, MacroId y) const {
-    return compareNames(entries[static_cast<size_t>(x)].name,
-                        entries[static_cast<size_t>(y)].name) > 0;
+    return nameBelow(entries[static_cast<size_t>(y)], entries[static_cast<size_t>(x)]);
   }
 };
 

@@ -28,58 +28,108 @@ size_t commonPrefixLength(std::string_view a, std::string_view b) {
   return i;
 }
 
-}  // namespace
-
-uint32_t MacroIndex::child(uint32_t node, unsigned char byte) const {
-  if (node == 0) return rootChildren_[byte];
-  for (uint32_t c = nodes_[node].firstChild; c != 0; c = nodes_[c].nextSibling) {
-    if (nodes_[c].byte == byte) return c;
+// The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
+uint64_t orderOf(std::string_view name) {
+  uint64_t order = 0;
+  for (size_t i = 0; i < sizeof order; ++i) {
+    order = order << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
   }
-  return 0;
+  return order;
 }
 
-uint32_t MacroIndex::addChild(uint32_t node, unsigned char byte) {
-  uint32_t existing = child(node, byte);
-  if (existing != 0) return existing;
-  auto added = static_cast<uint32_t>(nodes_.size());
-  Node n;
-  n.byte = byte;
-  if (node == 0) {
-    rootChildren_[byte] = added;
-    firstBytes_.add(static_cast<char>(byte));
-  } else {
-    n.nextSibling = nodes_[node].firstChild;
-    nodes_[node].firstChild = added;
+}  // namespace
+
+MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
+  constexpr size_t kWord = sizeof(uint64_t);
+  const char* bytes = text.data() + at;
+  char padded[2 * kWord] = {};
+  if (text.size() - at < sizeof padded) {
+    std::memcpy(padded, bytes, text.size() - at);
+    bytes = padded;
   }
-  nodes_.push_back(n);
-  return added;
+  Start start;
+  std::memcpy(&start.low, bytes, kWord);
+  std::memcpy(&start.high, bytes + kWord, kWord);
+  return start;
+}
+
+// The first length bytes of start, the others zero.
+MacroIndex::Start MacroIndex::leading(const Start& start, size_t length) {
+  auto firstBytes = [](uint64_t word, size_t n) -> uint64_t {
+    if (n >= 8) return word;
+    if (n == 0) return 0;
+    const size_t dropped = 64 - 8 * n;
+    if constexpr (std::endian::native == std::endian::little) {
+      return word << dropped >> dropped;
+    } else {
+      return word >> dropped << dropped;
+    }
+  };
+  return {firstBytes(start.low, length), firstBytes(start.high, length < 8 ? 0 : length - 8)};
+}
+
+size_t MacroIndex::slotOf(const Start& start, size_t length) const {
+  // The high bits of the product depend on every bit of the words.
+  const uint64_t mixed = (start.low ^ std::rotl(start.high, 29) ^ length) * 0x9e3779b97f4a7c15u;
+  return static_cast<size_t>(mixed >> shift_);
+}
+
+const MacroIndex::Slot* MacroIndex::find(const Start& start, size_t length) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = slotOf(start, length);; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.length == length && slot.start == start) return &slot;
+    if (slot.length == 0) return nullptr;
+  }
+}
+
+MacroIndex::Slot& MacroIndex::place(const Start& start, size_t length) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  size_t at = slotOf(start, length);
+  for (; slots_[at].length != 0; at = (at + 1) & mask) {
+    if (slots_[at].length == length && slots_[at].start == start) return slots_[at];
+  }
+  ++used_;
+  slots_[at].start = start;
+  slots_[at].length = static_cast<uint32_t>(length);
+  return slots_[at];
+}
+
+void MacroIndex::grow() {
+  std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+  old.swap(slots_);
+  shift_ = 64 - std::countr_zero(slots_.size());
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.length == 0) continue;
+    size_t at = slotOf(slot.start, slot.length);
+    while (slots_[at].length != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
   if (name.empty()) return;
+  const size_t length = std::min(name.size(), kDepth);
   if (name.size() == 1) {
     singleBytes_[static_cast<unsigned char>(name[0])] = true;
   } else {
-    const unsigned pair =
-        static_cast<unsigned char>(name[0]) << 8 | static_cast<unsigned char>(name[1]);
-    pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    pairLengths_[pairBucket(static_cast<unsigned char>(name[0]),
+                            static_cast<unsigned char>(name[1]))] |= uint32_t{1} << length;
   }
-  if (nodes_.empty()) nodes_.emplace_back();
-  uint32_t node = 0;
-  size_t depth = 0;
-  for (; depth < name.size() && depth < kDepth; ++depth) {
-    node = addChild(node, static_cast<unsigned char>(name[depth]));
-  }
-  if (depth == name.size()) {
-    nodes_[node].exact = id;
+  firstBytes_.add(name[0]);
+  Slot& slot = place(leading(startOf(name, 0), length), length);
+  if (name.size() <= kDepth) {
+    slot.exact = id;
     return;
   }
-  if (nodes_[node].longer < 0) {
-    nodes_[node].longer = static_cast<int32_t>(longNames_.size());
+  if (slot.longer < 0) {
+    slot.longer = static_cast<int32_t>(longNames_.size());
     longNames_.emplace_back();
   }
-  addLongName(entries, longNames_[static_cast<size_t>(nodes_[node].longer)], id);
+  addLongName(entries, longNames_[static_cast<size_t>(slot.longer)], id);
 }
 
 // Places the name in its group: its chain link is found on the chain of the
@@ -111,24 +161,25 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
   return scan::findAnyOf(text, at, to, firstBytes_);
 }
 
-// Appends to found every name that occurs in text at position at. Inline,
-// so that the search of a span walks the trie without a call for every place.
+// Appends to found every name that occurs in text at position at: one
+// look-up for each length of start that names beginning with the bytes
+// there may have and the rest of the text holds. Inline, so that the search of a span makes no call
+// for every place.
 inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text,
                                 size_t at, std::vector<MacroId>& found) const {
-  uint32_t node = rootChildren_[static_cast<unsigned char>(text[at])];
-  size_t depth = 1;
-  while (node != 0) {
-    const Node& n = nodes_[node];
-    if (n.exact != kNoMacro) found.push_back(n.exact);
-    if (depth == kDepth) {
-      if (n.longer >= 0) {
-        longNamesAt(entries, longNames_[static_cast<size_t>(n.longer)], text.substr(at), found);
-      }
-      return;
+  const size_t left = text.size() - at;
+  uint32_t lengths = lengthsAt(text, at);
+  if (left < kDepth) lengths &= (uint32_t{2} << left) - 1;
+  if (lengths == 0) return;
+  const Start start = startOf(text, at);
+  for (; lengths != 0; lengths &= lengths - 1) {
+    const auto length = static_cast<size_t>(std::countr_zero(lengths));
+    const Slot* slot = find(leading(start, length), length);
+    if (slot == nullptr) continue;
+    if (slot->exact != kNoMacro) found.push_back(slot->exact);
+    if (slot->longer >= 0) {
+      longNamesAt(entries, longNames_[static_cast<size_t>(slot->longer)], text.substr(at), found);
     }
-    if (at + depth >= text.size()) return;
-    node = child(node, static_cast<unsigned char>(text[at + depth]));
-    ++depth;
   }
 }
 
@@ -137,7 +188,7 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
   found.clear();
   to = std::min(to, text.size());
   for (size_t at = nextStart(text, from, to); at < to; at = nextStart(text, at + 1, to)) {
-    if (mayBeginAt(text, at)) namesAt(entries, text, at, found);
+    namesAt(entries, text, at, found);
   }
 }
 
@@ -167,7 +218,7 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
     return;
   }
   auto id = static_cast<MacroId>(table.entries.size());
-  table.entries.push_back({std::string(name), std::string(body)});
+  table.entries.push_back({std::string(name), std::string(body), orderOf(name)});
   table.names.emplace_hint(place, name, id);
   table.index.add(table.entries, id);
   table.longestName = std::max(table.longestName, name.size());

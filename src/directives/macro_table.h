@@ -19,11 +19,15 @@ inline constexpr MacroId kNoMacro = -1;
 struct MacroEntry {
   std::string name;
   std::string body;
+  // The name's first eight bytes as a big-endian number, zero bytes after a
+  // shorter name: when two orders differ, the names compare as they do.
+  uint64_t order = 0;
 };
 
-// A trie of the first kDepth bytes of every non-empty name. For each
-// position of a text it tells which names begin there, without a search for
-// every name.
+// A hash table of the first kDepth bytes of every non-empty name, one entry
+// for each distinct start and length. For each position of a text it tells
+// which names begin there with one look-up for each length that names
+// have, without a search for every name.
 class MacroIndex {
  public:
   static constexpr size_t kDepth = 16;
@@ -41,19 +45,51 @@ class MacroIndex {
   // to when there is none.
   size_t nextStart(std::string_view text, size_t at, size_t to) const;
 
-  // False when no name can occur at position at: none is the byte there
-  // alone, and none begins with the two bytes there.
-  bool mayBeginAt(std::string_view text, size_t at) const {
+  // The lengths of start (bit n: n bytes, at most kDepth) of the names that
+  // may begin at position at, as far as the byte there and the two bytes
+  // there tell; none where no name can begin.
+  uint32_t lengthsAt(std::string_view text, size_t at) const {
     const auto first = static_cast<unsigned char>(text[at]);
-    if (singleBytes_[first]) return true;
-    if (at + 1 >= text.size()) return false;
-    const unsigned pair = first << 8 | static_cast<unsigned char>(text[at + 1]);
-    return (pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
+    uint32_t lengths = singleBytes_[first] ? uint32_t{1} << 1 : 0;
+    if (at + 1 < text.size()) {
+      lengths |= pairLengths_[pairBucket(first, static_cast<unsigned char>(text[at + 1]))];
+    }
+    return lengths;
   }
+
+  // False when no name can occur at position at.
+  bool mayBeginAt(std::string_view text, size_t at) const { return lengthsAt(text, at) != 0; }
 
  private:
   // The names longer than kDepth that share their first kDepth bytes.
   using LongNames = std::map<std::string, MacroId, std::less<>>;
+
+  // At most kDepth bytes of a text, in two words, the bytes beyond them zero.
+  struct Start {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    bool operator==(const Start&) const = default;
+  };
+
+  struct Slot {
+    Start start;
+    uint32_t length = 0;       // of the start; 0: a free slot
+    MacroId exact = kNoMacro;  // the name that is the start
+    int32_t longer = -1;       // names longer than kDepth that begin with it, in longNames_
+  };
+
+  // Pairs of first bytes that share a bucket share its lengths.
+  static constexpr size_t kPairBuckets = 4096;
+  static size_t pairBucket(unsigned char first, unsigned char second) {
+    return (size_t{first} << 4 ^ second) % kPairBuckets;
+  }
+
+  static Start startOf(std::string_view text, size_t at);
+  static Start leading(const Start& start, size_t length);
+  size_t slotOf(const Start& start, size_t length) const;
+  const Slot* find(const Start& start, size_t length) const;
+  Slot& place(const Start& start, size_t length);
+  void grow();
 
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
@@ -61,23 +97,14 @@ class MacroIndex {
   void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
                    std::string_view rest, std::vector<MacroId>& found) const;
 
-  struct Node {
-    uint32_t firstChild = 0;
-    uint32_t nextSibling = 0;
-    MacroId exact = kNoMacro;  // the name that ends at this node
-    int32_t longer = -1;       // names longer than kDepth, in longNames_
-    unsigned char byte = 0;
-  };
-
-  uint32_t child(uint32_t node, unsigned char byte) const;
-  uint32_t addChild(uint32_t node, unsigned char byte);
-
-  // Node 0 is the root; no node links back to it, so 0 also means none.
-  std::vector<Node> nodes_;
-  uint32_t rootChildren_[256] = {};
-  scan::ByteSet firstBytes_;    // the first bytes of the names
-  bool singleBytes_[256] = {};  // the names of one byte
-  uint64_t pairs_[1024] = {};   // a bit for the first two bytes of each longer name
+  // Open addressing over a power-of-two table at most half full, so that a
+  // look-up takes about one probe.
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  int shift_ = 64;                           // 64 less the bits of the table's size
+  scan::ByteSet firstBytes_;                 // the first bytes of the names
+  bool singleBytes_[256] = {};               // the names of one byte
+  uint32_t pairLengths_[kPairBuckets] = {};  // the lengths of start of the longer names
   // Each group of long names in order, and for each long name (by MacroId)
   // the longest other one of its group that begins it, or kNoMacro.
   std::vector<LongNames> longNames_;
@@ -102,6 +129,12 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
 // Names compare byte by byte as unsigned values; a prefix compares lower.
 inline int compareNames(std::string_view a, std::string_view b) {
   return a.compare(b);
+}
+
+// Whether the name of a compares lower than that of b; mostly their orders tell.
+inline bool nameBelow(const MacroEntry& a, const MacroEntry& b) {
+  if (a.order != b.order) return a.order < b.order;
+  return compareNames(a.name, b.name) < 0;
 }
 
 }  // namespace vantorell

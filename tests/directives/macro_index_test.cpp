@@ -75,6 +75,34 @@ TEST(MacroIndex, NamesInFindsEveryUseThatBeginsInThePart) {
   }
 }
 
+// The index compares the first bytes of a name as words filled out with
+// zero bytes: a name that ends in zero bytes is not a shorter one, and is
+// not found where the text ends before its zero bytes.
+TEST(MacroIndex, NamesEndingInZeroBytesAreTheirOwn) {
+  using namespace std::string_literals;
+  MacroTable table;
+  const std::vector<std::string> names = {"a"s, "a\0"s, "a\0\0"s, "\0\0"s,
+                                          std::string(MacroIndex::kDepth, '\0') + "b"};
+  for (const std::string& name : names) defineMacro(table, name, "body");
+  const std::vector<std::string> texts = {"a"s, "a\0"s, "xa\0\0"s, "\0a\0\0\0"s,
+                                          std::string(MacroIndex::kDepth + 1, '\0') + "b"};
+  for (const std::string& text : texts) {
+    std::vector<MacroId> ids;
+    table.index.namesIn(table.entries, text, 0, text.size(), ids);
+    std::vector<std::string> found;
+    for (MacroId id : ids) found.push_back(table.entries[static_cast<size_t>(id)].name);
+    std::vector<std::string> expected;
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const std::string& n : names) {
+        if (text.compare(at, n.size(), n) == 0) expected.push_back(n);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(found, expected) << text.size() << " bytes";
+  }
+}
+
 // The quick test before the walk of the index may only rule out places
 // where no name begins.
 TEST(MacroIndex, MayBeginAtIsTrueWhereverANameOccurs) {

@@ -57,6 +57,25 @@ TEST(MacroTable, NamesCompareAsUnsignedBytes) {
   EXPECT_EQ(findMacro(table, "ab\x80"), 4);
 }
 
+// The order of two entries, which mostly their first eight bytes decide,
+// is that of their names: zero bytes, prefixes, high bytes, long names.
+TEST(MacroTable, EntriesCompareAsTheirNames) {
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {
+      ""s,         "\0"s,       "\0\0"s,     "a"s,          "a\0"s,       "a\0b"s,
+      "ab"s,       "abcdefgh"s, "abcdefg"s,  "abcdefgh\0"s, "abcdefghi"s, "abcdefghij"s,
+      "abcdefgi"s, "\x80"s,     "\xff\xff"s, "\xff"s,       "zq0538x"s,   "zq0539x"s};
+  MacroTable table;
+  for (const std::string& name : names) defineMacro(table, name, "body");
+  for (const MacroEntry& a : table.entries) {
+    for (const MacroEntry& b : table.entries) {
+      EXPECT_EQ(nameBelow(a, b), compareNames(a.name, b.name) < 0)
+          << a.name.size() << "-byte " << a.name << " against " << b.name.size() << "-byte "
+          << b.name;
+    }
+  }
+}
+
 // Definitions in a random order over names that begin one another: the
 // table answers as a plain map of the last bodies does.
 TEST(MacroTable, FindAnswersAsAMapOfTheLastBodies) {
