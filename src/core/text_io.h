@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Reads up to n bytes; returns the count, 0 at the end (or on an error).
   virtual size_t read(char* buffer, size_t n) = 0;
+  // How many bytes the source still gives, when that is known in advance.
+  virtual std::optional<size_t> left() const { return std::nullopt; }
 };
 
 // Where raw bytes go.
