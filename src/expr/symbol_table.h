@@ -58,8 +58,38 @@ struct SymbolTable {
   std::array<int16_t, 256> index{};
 };
 
-// The row that holds name, or 0.
-int32_t findName(const SymbolTable& symbols, std::string_view name);
+inline constexpr size_t kIndexMask = 255;  // the index has 256 slots, well over the 149 rows
+
+// The index slot where the search for name starts.
+inline size_t hashName(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h & kIndexMask;
+}
+
+// Whether entry holds name. Names are short, so they are compared here rather
+// than by a call.
+inline bool sameName(const SymbolEntry& entry, std::string_view name) {
+  if (entry.length != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (entry.name[i] != name[i]) return false;
+  }
+  return true;
+}
+
+// The index slot that holds the row of name, or the free slot where it would go.
+inline size_t slotOf(const SymbolTable& symbols, std::string_view name) {
+  size_t slot = hashName(name);
+  while (symbols.index[slot] != 0 && !sameName(symbols.rows[symbols.index[slot]], name)) {
+    slot = (slot + 1) & kIndexMask;
+  }
+  return slot;
+}
+
+// The row that holds name, or 0. Inline: the lexer looks up every name it scans.
+inline int32_t findName(const SymbolTable& symbols, std::string_view name) {
+  return symbols.index[slotOf(symbols, name)];
+}
 
 // Appends a Value row for name and returns its number; the caller has made
 // sure that a row is free.
