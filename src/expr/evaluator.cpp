@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "builtins/functions.h"
 #include "builtins/numeric.h"
@@ -23,14 +25,25 @@ namespace {
 
 bool expression(Session& s, double& result);
 
+// The level whose operator a token is, by table: every level asks it of the
+// token after each of its operands.
+enum class Level : uint8_t { None, List, Sum, Product };
+constexpr std::array<Level, 256> kOperatorLevel = [] {
+  std::array<Level, 256> table{};
+  for (char c : std::string_view(",|&")) table[static_cast<uint8_t>(c)] = Level::List;
+  for (char c : std::string_view("+-")) table[static_cast<uint8_t>(c)] = Level::Sum;
+  for (char c : std::string_view("*/\\")) table[static_cast<uint8_t>(c)] = Level::Product;
+  return table;
+}();
+
 bool isListOperator(TokenCode t) {
-  return t == ',' || t == '|' || t == '&';
+  return kOperatorLevel[t] == Level::List;
 }
 bool isSumOperator(TokenCode t) {
-  return t == '+' || t == '-';
+  return kOperatorLevel[t] == Level::Sum;
 }
 bool isProductOperator(TokenCode t) {
-  return t == '*' || t == '/' || t == '\\';
+  return kOperatorLevel[t] == Level::Product;
 }
 
 double bitwise(char op, double left, double right) {
@@ -221,7 +234,9 @@ bool product(Session& s, double& result) {
   for (;;) {
     double right;
     if (!power(s, right)) return false;
-    if (op == '*') {
+    if (op == 0) {
+      left = right;
+    } else if (op == '*') {
       left *= right;
     } else if (op == '/') {
       if (right == 0.0) {
@@ -229,14 +244,12 @@ bool product(Session& s, double& result) {
         return false;
       }
       left /= right;
-    } else if (op == '\\') {
+    } else {  // the modulus
       if (roundWhole(right) == 0.0) {
         reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
         return false;
       }
       left = modulus(left, right);
-    } else {
-      left = right;
     }
     if (!isProductOperator(lexer.token)) break;
     op = static_cast<char>(lexer.token);
@@ -257,12 +270,12 @@ bool sum(Session& s, double& result) {
   for (;;) {
     double right;
     if (!product(s, right)) return false;
-    if (op == '+') {
-      left += right;
-    } else if (op == '-') {
-      left -= right;
-    } else {
+    if (op == 0) {
       left = negate ? -right : right;
+    } else if (op == '+') {
+      left += right;
+    } else {
+      left -= right;
     }
     if (!isSumOperator(lexer.token)) break;
     op = static_cast<char>(lexer.token);
@@ -282,13 +295,13 @@ bool list(Session& s, double& result) {
   for (;;) {
     double right;
     if (!sum(s, right)) return false;
-    if (op == ',') {
+    if (op == 0) {
+      left = right;
+    } else if (op == ',') {
       pushArgument(s, left);
       left = right;
-    } else if (op != 0) {
-      left = bitwise(op, left, right);
     } else {
-      left = right;
+      left = bitwise(op, left, right);
     }
     if (!isListOperator(lexer.token)) break;
     op = static_cast<char>(lexer.token);
@@ -331,7 +344,7 @@ bool evaluateText(Session& s, std::string_view text, double& result) {
   double value;
   if (expression(s, value)) {
     result = value;
-    storeAnswer(s, value);
+    s.program.values.answer = value;
     return true;
   }
   result = 0.0;
