@@ -98,8 +98,12 @@ void scanNumber(LexerState& lexer, Reader& in) {
 void scanName(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
   uint8_t length = 0;
+  NameHash hash;
   do {
-    if (length < kNameLength) lexer.name[length++] = in.current;
+    if (length < kNameLength) {
+      lexer.name[length++] = in.current;
+      hash.add(in.current);
+    }
     in.advance();
   } while (isLetter(in.current) || isDigit(in.current));
   lexer.nameLength = length;
@@ -110,7 +114,7 @@ void scanName(Session& s, Reader& in) {
     return;
   }
   SymbolTable& symbols = s.program.symbols;
-  lexer.nameRow = findName(symbols, scanned);
+  lexer.nameRow = findName(symbols, scanned, hash);
   if (lexer.nameRow == 0) {
     lexer.token = tok::UndefinedName;
   } else if (symbols.rows[lexer.nameRow].kind == EntryKind::Function) {

@@ -11,7 +11,8 @@ namespace {
 
 // Points the name's slot at row, replacing an older row of the same name.
 void indexRow(SymbolTable& symbols, int32_t row) {
-  symbols.index[slotOf(symbols, symbols.rows[row].nameText())] = static_cast<int16_t>(row);
+  const std::string_view name = symbols.rows[row].nameText();
+  symbols.index[slotOf(symbols, name, hashName(name))] = static_cast<int16_t>(row);
 }
 
 // Drops every user variable; the built-in rows keep their values.

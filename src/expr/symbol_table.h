@@ -60,11 +60,19 @@ struct SymbolTable {
 
 inline constexpr size_t kIndexMask = 255;  // the index has 256 slots, well over the 149 rows
 
-// The index slot where the search for name starts.
-inline size_t hashName(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h & kIndexMask;
+// The hash of a name, formed a character at a time, so that the lexer can
+// form it while it scans the name.
+struct NameHash {
+  uint32_t value = 2166136261u;
+  void add(char c) { value = (value ^ static_cast<uint8_t>(c)) * 16777619u; }
+  // The index slot where the search for the name starts.
+  size_t slot() const { return value & kIndexMask; }
+};
+
+inline NameHash hashName(std::string_view name) {
+  NameHash hash;
+  for (char c : name) hash.add(c);
+  return hash;
 }
 
 // Whether entry holds name. Names are short, so they are compared here rather
@@ -77,18 +85,25 @@ inline bool sameName(const SymbolEntry& entry, std::string_view name) {
   return true;
 }
 
-// The index slot that holds the row of name, or the free slot where it would go.
-inline size_t slotOf(const SymbolTable& symbols, std::string_view name) {
-  size_t slot = hashName(name);
+// The index slot that holds the row of name, whose hash is given, or the free
+// slot where it would go.
+inline size_t slotOf(const SymbolTable& symbols, std::string_view name, NameHash hash) {
+  size_t slot = hash.slot();
   while (symbols.index[slot] != 0 && !sameName(symbols.rows[symbols.index[slot]], name)) {
     slot = (slot + 1) & kIndexMask;
   }
   return slot;
 }
 
-// The row that holds name, or 0. Inline: the lexer looks up every name it scans.
+// The row that holds name, whose hash is given, or 0. Inline: the lexer looks
+// up every name it scans.
+inline int32_t findName(const SymbolTable& symbols, std::string_view name, NameHash hash) {
+  return symbols.index[slotOf(symbols, name, hash)];
+}
+
+// The row that holds name, or 0.
 inline int32_t findName(const SymbolTable& symbols, std::string_view name) {
-  return symbols.index[slotOf(symbols, name)];
+  return findName(symbols, name, hashName(name));
 }
 
 // Appends a Value row for name and returns its number; the caller has made
