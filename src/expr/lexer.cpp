@@ -44,6 +44,8 @@ struct Reader {
 
   explicit Reader(const LexerState& lexer)
       : text(lexer.text), position(lexer.position), current(lexer.current) {}
+  // At the start of text, before its first character is read.
+  explicit Reader(std::string_view text) : text(text), position(0), current(0) {}
   void storeInto(LexerState& lexer) const {
     lexer.position = position;
     lexer.current = current;
@@ -109,14 +111,11 @@ void scanName(Session& s, Reader& in) {
   lexer.nameLength = length;
 
   const std::string_view scanned = lexer.nameText();
-  if (scanned == "LASTX") {
-    lexer.token = tok::Lastx;
-    return;
-  }
   SymbolTable& symbols = s.program.symbols;
   lexer.nameRow = findName(symbols, scanned, hash);
   if (lexer.nameRow == 0) {
-    lexer.token = tok::UndefinedName;
+    // LASTX is in no row, and no assignment can give it one.
+    lexer.token = scanned == "LASTX" ? tok::Lastx : tok::UndefinedName;
   } else if (symbols.rows[lexer.nameRow].kind == EntryKind::Function) {
     lexer.token = tok::FunctionName;
   } else {
@@ -149,9 +148,8 @@ void nextToken(Session& s) {
 void primeLexer(Session& s, std::string_view text) {
   LexerState& lexer = s.scratch.lexer;
   lexer.text = text;
-  lexer.position = 0;
   lexer.nesting = 0;
-  Reader in(lexer);
+  Reader in(text);
   do {
     in.advance();
   } while (in.current == ' ' || in.current == '\t');
