@@ -168,33 +168,31 @@ bool parenthesized(Session& s, double& result) {
 //        | "LASTX" | parenthesized
 bool factor(Session& s, double& result) {
   LexerState& lexer = s.scratch.lexer;
-  switch (lexer.token) {
-    case tok::Number:
-      result = lexer.numberValue;
-      nextToken(s);
-      return true;
-    case tok::ValueName:
-    case tok::UndefinedName: {
-      const TokenCode token = lexer.token;
-      const int32_t row = lexer.nameRow;
-      nextToken(s);
-      if (lexer.token == '=') return assignment(s, token, row, result);
-      return reading(s, token, row, result);
-    }
-    case tok::FunctionName: {
-      const int32_t row = lexer.nameRow;
-      nextToken(s);
-      double argument;
-      if (!parenthesized(s, argument)) return false;
-      return callBuiltin(s, row, argument, result);
-    }
-    case tok::Lastx:
-      nextToken(s);
-      result = s.program.symbols.lastxValue;
-      return true;
-    default:
-      return parenthesized(s, result);
+  const TokenCode token = lexer.token;
+  if (token == tok::ValueName || token == tok::UndefinedName) {
+    const int32_t row = lexer.nameRow;
+    nextToken(s);
+    if (lexer.token == '=') return assignment(s, token, row, result);
+    return reading(s, token, row, result);
   }
+  if (token == tok::Number) {
+    result = lexer.numberValue;
+    nextToken(s);
+    return true;
+  }
+  if (token == tok::FunctionName) {
+    const int32_t row = lexer.nameRow;
+    nextToken(s);
+    double argument;
+    if (!parenthesized(s, argument)) return false;
+    return callBuiltin(s, row, argument, result);
+  }
+  if (token == tok::Lastx) {
+    nextToken(s);
+    result = s.program.symbols.lastxValue;
+    return true;
+  }
+  return parenthesized(s, result);
 }
 
 // Each level below calls the level beneath it from one place, the first
