@@ -166,6 +166,7 @@ bool parenthesized(Session& s, double& result) {
 
 // factor = number | name [ "=" expression ] | function parenthesized
 //        | "LASTX" | parenthesized
+// The kinds of token are tested in the order they come most often.
 bool factor(Session& s, double& result) {
   LexerState& lexer = s.scratch.lexer;
   const TokenCode token = lexer.token;
