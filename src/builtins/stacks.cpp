@@ -63,10 +63,6 @@ void clearValueStack(Session& s) {
   values.count = 0.0;
 }
 
-void storeAnswer(Session& s, double v) {
-  s.program.values.answer = v;
-}
-
 void pushArgument(Session& s, double v) {
   auto& slots = s.program.arguments.slots;
   std::copy_backward(slots.begin() + 1, slots.begin() + kArgumentSlots, slots.end());

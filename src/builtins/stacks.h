@@ -40,7 +40,6 @@ double rangeMean(Session& s, int n);
 
 // Empties the value stack and sets SUM and COUNT to 0; ANSWER stays.
 void clearValueStack(Session& s);
-void storeAnswer(Session& s, double v);
 
 // Pushes v onto the argument stack, losing the value in slot 10.
 void pushArgument(Session& s, double v);

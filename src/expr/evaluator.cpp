@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "builtins/functions.h"
 #include "builtins/numeric.h"
@@ -23,14 +25,25 @@ namespace {
 
 bool expression(Session& s, double& result);
 
+// The level whose operator a token is, by table: every level asks it of the
+// token after each of its operands.
+enum class Level : uint8_t { None, List, Sum, Product };
+constexpr std::array<Level, 256> kOperatorLevel = [] {
+  std::array<Level, 256> table{};
+  for (char c : std::string_view(",|&")) table[static_cast<uint8_t>(c)] = Level::List;
+  for (char c : std::string_view("+-")) table[static_cast<uint8_t>(c)] = Level::Sum;
+  for (char c : std::string_view("*/\\")) table[static_cast<uint8_t>(c)] = Level::Product;
+  return table;
+}();
+
 bool isListOperator(TokenCode t) {
-  return t == ',' || t == '|' || t == '&';
+  return kOperatorLevel[t] == Level::List;
 }
 bool isSumOperator(TokenCode t) {
-  return t == '+' || t == '-';
+  return kOperatorLevel[t] == Level::Sum;
 }
 bool isProductOperator(TokenCode t) {
-  return t == '*' || t == '/' || t == '\\';
+  return kOperatorLevel[t] == Level::Product;
 }
 
 double bitwise(char op, double left, double right) {
@@ -153,35 +166,34 @@ bool parenthesized(Session& s, double& result) {
 
 // factor = number | name [ "=" expression ] | function parenthesized
 //        | "LASTX" | parenthesized
+// The kinds of token are tested in the order they come most often.
 bool factor(Session& s, double& result) {
   LexerState& lexer = s.scratch.lexer;
-  switch (lexer.token) {
-    case tok::Number:
-      result = lexer.numberValue;
-      nextToken(s);
-      return true;
-    case tok::ValueName:
-    case tok::UndefinedName: {
-      const TokenCode token = lexer.token;
-      const int32_t row = lexer.nameRow;
-      nextToken(s);
-      if (lexer.token == '=') return assignment(s, token, row, result);
-      return reading(s, token, row, result);
-    }
-    case tok::FunctionName: {
-      const int32_t row = lexer.nameRow;
-      nextToken(s);
-      double argument;
-      if (!parenthesized(s, argument)) return false;
-      return callBuiltin(s, row, argument, result);
-    }
-    case tok::Lastx:
-      nextToken(s);
-      result = s.program.symbols.lastxValue;
-      return true;
-    default:
-      return parenthesized(s, result);
+  const TokenCode token = lexer.token;
+  if (token == tok::ValueName || token == tok::UndefinedName) {
+    const int32_t row = lexer.nameRow;
+    nextToken(s);
+    if (lexer.token == '=') return assignment(s, token, row, result);
+    return reading(s, token, row, result);
   }
+  if (token == tok::Number) {
+    result = lexer.numberValue;
+    nextToken(s);
+    return true;
+  }
+  if (token == tok::FunctionName) {
+    const int32_t row = lexer.nameRow;
+    nextToken(s);
+    double argument;
+    if (!parenthesized(s, argument)) return false;
+    return callBuiltin(s, row, argument, result);
+  }
+  if (token == tok::Lastx) {
+    nextToken(s);
+    result = s.program.symbols.lastxValue;
+    return true;
+  }
+  return parenthesized(s, result);
 }
 
 // Each level below calls the level beneath it from one place, the first
@@ -221,7 +233,9 @@ bool product(Session& s, double& result) {
   for (;;) {
     double right;
     if (!power(s, right)) return false;
-    if (op == '*') {
+    if (op == 0) {
+      left = right;
+    } else if (op == '*') {
       left *= right;
     } else if (op == '/') {
       if (right == 0.0) {
@@ -229,14 +243,12 @@ bool product(Session& s, double& result) {
         return false;
       }
       left /= right;
-    } else if (op == '\\') {
+    } else {  // the modulus
       if (roundWhole(right) == 0.0) {
         reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
         return false;
       }
       left = modulus(left, right);
-    } else {
-      left = right;
     }
     if (!isProductOperator(lexer.token)) break;
     op = static_cast<char>(lexer.token);
@@ -257,12 +269,12 @@ bool sum(Session& s, double& result) {
   for (;;) {
     double right;
     if (!product(s, right)) return false;
-    if (op == '+') {
-      left += right;
-    } else if (op == '-') {
-      left -= right;
-    } else {
+    if (op == 0) {
       left = negate ? -right : right;
+    } else if (op == '+') {
+      left += right;
+    } else {
+      left -= right;
     }
     if (!isSumOperator(lexer.token)) break;
     op = static_cast<char>(lexer.token);
@@ -282,13 +294,13 @@ bool list(Session& s, double& result) {
   for (;;) {
     double right;
     if (!sum(s, right)) return false;
-    if (op == ',') {
+    if (op == 0) {
+      left = right;
+    } else if (op == ',') {
       pushArgument(s, left);
       left = right;
-    } else if (op != 0) {
-      left = bitwise(op, left, right);
     } else {
-      left = right;
+      left = bitwise(op, left, right);
     }
     if (!isListOperator(lexer.token)) break;
     op = static_cast<char>(lexer.token);
@@ -331,7 +343,7 @@ bool evaluateText(Session& s, std::string_view text, double& result) {
   double value;
   if (expression(s, value)) {
     result = value;
-    storeAnswer(s, value);
+    s.program.values.answer = value;
     return true;
   }
   result = 0.0;

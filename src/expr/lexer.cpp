@@ -34,70 +34,88 @@ bool isOperator(char c) {
   return kIsOperator[static_cast<uint8_t>(c)];
 }
 
-// Reads the next character into current, upper-cased; the text ends at its
-// end or at its first NUL, as a terminated text would, and reads as 0 for good.
-void advance(LexerState& lexer) {
-  const auto position = static_cast<size_t>(lexer.position);
-  const char c = position < lexer.text.size() ? lexer.text[position] : '\0';
-  lexer.current = upperCase(c);
-  if (c != '\0') ++lexer.position;
-}
+// The lexer's place in the text, copied into a local for the scan of one
+// token: the stores of a scanned name's characters could otherwise alias it
+// and send every character's step back through memory.
+struct Reader {
+  std::string_view text;
+  size_t position;  // of the character after current
+  char current;
+
+  explicit Reader(const LexerState& lexer)
+      : text(lexer.text), position(lexer.position), current(lexer.current) {}
+  // At the start of text, before its first character is read.
+  explicit Reader(std::string_view text) : text(text), position(0), current(0) {}
+  void storeInto(LexerState& lexer) const {
+    lexer.position = position;
+    lexer.current = current;
+  }
+
+  // Reads the next character into current, upper-cased; the text ends at its
+  // end or at its first NUL, as a terminated text would, and reads as 0 for good.
+  void advance() {
+    const char c = position < text.size() ? text[position] : '\0';
+    current = upperCase(c);
+    if (c != '\0') ++position;
+  }
+};
 
 // Reads a run of digits starting at current. A fraction gives acc / scale and
 // keeps ten significant digits. An integer part longer than ten digits keeps
 // its magnitude: each further digit scales the value by ten without adding.
-double scanDigits(LexerState& lexer, bool asFraction) {
+double scanDigits(Reader& in, bool asFraction) {
   double acc = 0.0;
   double scale = 1.0;
   do {
     if (acc < kDigitLimit) {
-      acc = (acc * 10.0 + static_cast<double>(lexer.current)) + -48.0;
+      acc = (acc * 10.0 + static_cast<double>(in.current)) + -48.0;
       scale *= 10.0;
     } else if (!asFraction) {
       acc *= 10.0;
     }
-    advance(lexer);
-  } while (isDigit(lexer.current));
+    in.advance();
+  } while (isDigit(in.current));
   return asFraction ? acc / scale : acc;
 }
 
 // number = digits [ "." [ digits ] ] | "." digits
-void scanNumber(LexerState& lexer) {
+void scanNumber(LexerState& lexer, Reader& in) {
   lexer.token = tok::Number;
   double value = 0.0;
   bool fractionFollows;
-  if (lexer.current == '.') {
-    advance(lexer);
-    fractionFollows = isDigit(lexer.current);
+  if (in.current == '.') {
+    in.advance();
+    fractionFollows = isDigit(in.current);
     if (!fractionFollows) lexer.token = tok::IllegalSymbol;  // a lone point, consumed
   } else {
-    value = scanDigits(lexer, false);
-    if (lexer.current == '.') advance(lexer);
-    fractionFollows = isDigit(lexer.current);
+    value = scanDigits(in, false);
+    if (in.current == '.') in.advance();
+    fractionFollows = isDigit(in.current);
   }
-  if (fractionFollows) value += scanDigits(lexer, true);
+  if (fractionFollows) value += scanDigits(in, true);
   lexer.numberValue = value;
 }
 
 // name = letter { letter | digit }, cut to its first ten characters.
-void scanName(Session& s) {
+void scanName(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
   uint8_t length = 0;
+  NameHash hash;
   do {
-    if (length < kNameLength) lexer.name[length++] = lexer.current;
-    advance(lexer);
-  } while (isLetter(lexer.current) || isDigit(lexer.current));
+    if (length < kNameLength) {
+      lexer.name[length++] = in.current;
+      hash.add(in.current);
+    }
+    in.advance();
+  } while (isLetter(in.current) || isDigit(in.current));
   lexer.nameLength = length;
 
   const std::string_view scanned = lexer.nameText();
-  if (scanned == "LASTX") {
-    lexer.token = tok::Lastx;
-    return;
-  }
   SymbolTable& symbols = s.program.symbols;
-  lexer.nameRow = findName(symbols, scanned);
+  lexer.nameRow = findName(symbols, scanned, hash);
   if (lexer.nameRow == 0) {
-    lexer.token = tok::UndefinedName;
+    // LASTX is in no row, and no assignment can give it one.
+    lexer.token = scanned == "LASTX" ? tok::Lastx : tok::UndefinedName;
   } else if (symbols.rows[lexer.nameRow].kind == EntryKind::Function) {
     lexer.token = tok::FunctionName;
   } else {
@@ -112,27 +130,30 @@ void scanName(Session& s) {
 // consumed. Blanks up to the next token are skipped.
 void nextToken(Session& s) {
   LexerState& lexer = s.scratch.lexer;
-  const char c = lexer.current;
+  Reader in(lexer);
+  const char c = in.current;
   if (isLetter(c)) {
-    scanName(s);
+    scanName(s, in);
   } else if (isDigit(c) || c == '.') {
-    scanNumber(lexer);
+    scanNumber(lexer, in);
   } else {
     lexer.token =
         (c == 0 || isOperator(c)) ? static_cast<TokenCode>(c) : TokenCode{tok::IllegalSymbol};
-    advance(lexer);
+    in.advance();
   }
-  while (lexer.current == ' ') advance(lexer);
+  while (in.current == ' ') in.advance();
+  in.storeInto(lexer);
 }
 
 void primeLexer(Session& s, std::string_view text) {
   LexerState& lexer = s.scratch.lexer;
   lexer.text = text;
-  lexer.position = 0;
   lexer.nesting = 0;
+  Reader in(text);
   do {
-    advance(lexer);
-  } while (lexer.current == ' ' || lexer.current == '\t');
+    in.advance();
+  } while (in.current == ' ' || in.current == '\t');
+  in.storeInto(lexer);
   nextToken(s);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,7 +33,7 @@ struct LexerState {
   // The expression being read, which the caller keeps unchanged while it is
   // evaluated.
   std::string_view text;
-  int32_t position = 0;
+  size_t position = 0;  // of the character after current
   char current = 0;
   TokenCode token = tok::End;
   double numberValue = 0.0;

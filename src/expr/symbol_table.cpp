@@ -9,35 +9,10 @@ namespace vantorell {
 
 namespace {
 
-constexpr size_t kIndexMask = 255;  // the index has 256 slots, well over the 149 rows
-
-size_t hashName(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h & kIndexMask;
-}
-
-// Names are short, so they are compared here rather than by a call.
-bool sameName(const SymbolEntry& entry, std::string_view name) {
-  if (entry.length != name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (entry.name[i] != name[i]) return false;
-  }
-  return true;
-}
-
-// The index slot that holds the row of name, or the free slot where it would go.
-size_t slotOf(const SymbolTable& symbols, std::string_view name) {
-  size_t slot = hashName(name);
-  while (symbols.index[slot] != 0 && !sameName(symbols.rows[symbols.index[slot]], name)) {
-    slot = (slot + 1) & kIndexMask;
-  }
-  return slot;
-}
-
 // Points the name's slot at row, replacing an older row of the same name.
 void indexRow(SymbolTable& symbols, int32_t row) {
-  symbols.index[slotOf(symbols, symbols.rows[row].nameText())] = static_cast<int16_t>(row);
+  const std::string_view name = symbols.rows[row].nameText();
+  symbols.index[slotOf(symbols, name, hashName(name))] = static_cast<int16_t>(row);
 }
 
 // Drops every user variable; the built-in rows keep their values.
@@ -68,10 +43,6 @@ SymbolTable::SymbolTable() {
   rows[kERow].value = 2.718281828;
   rows[kPiRow].value = 3.141592654;
   cutToBuiltins(*this);
-}
-
-int32_t findName(const SymbolTable& symbols, std::string_view name) {
-  return symbols.index[slotOf(symbols, name)];
 }
 
 int32_t addVariable(SymbolTable& symbols, std::string_view name) {

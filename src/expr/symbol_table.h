@@ -58,8 +58,53 @@ struct SymbolTable {
   std::array<int16_t, 256> index{};
 };
 
+inline constexpr size_t kIndexMask = 255;  // the index has 256 slots, well over the 149 rows
+
+// The hash of a name, formed a character at a time, so that the lexer can
+// form it while it scans the name.
+struct NameHash {
+  uint32_t value = 2166136261u;
+  void add(char c) { value = (value ^ static_cast<uint8_t>(c)) * 16777619u; }
+  // The index slot where the search for the name starts.
+  size_t slot() const { return value & kIndexMask; }
+};
+
+inline NameHash hashName(std::string_view name) {
+  NameHash hash;
+  for (char c : name) hash.add(c);
+  return hash;
+}
+
+// Whether entry holds name. Names are short, so they are compared here rather
+// than by a call.
+inline bool sameName(const SymbolEntry& entry, std::string_view name) {
+  if (entry.length != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (entry.name[i] != name[i]) return false;
+  }
+  return true;
+}
+
+// The index slot that holds the row of name, whose hash is given, or the free
+// slot where it would go.
+inline size_t slotOf(const SymbolTable& symbols, std::string_view name, NameHash hash) {
+  size_t slot = hash.slot();
+  while (symbols.index[slot] != 0 && !sameName(symbols.rows[symbols.index[slot]], name)) {
+    slot = (slot + 1) & kIndexMask;
+  }
+  return slot;
+}
+
+// The row that holds name, whose hash is given, or 0. Inline: the lexer looks
+// up every name it scans.
+inline int32_t findName(const SymbolTable& symbols, std::string_view name, NameHash hash) {
+  return symbols.index[slotOf(symbols, name, hash)];
+}
+
 // The row that holds name, or 0.
-int32_t findName(const SymbolTable& symbols, std::string_view name);
+inline int32_t findName(const SymbolTable& symbols, std::string_view name) {
+  return findName(symbols, name, hashName(name));
+}
 
 // Appends a Value row for name and returns its number; the caller has made
 // sure that a row is free.
