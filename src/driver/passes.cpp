@@ -51,19 +51,22 @@ void passPlainText(Session& s, std::string_view text, size_t pieces) {
 // the line that holds the first mark. Called at the start of a line only,
 // so the bytes of a long line read in many pieces are searched once. A
 // document that goes to the console between the stars takes its lines one
-// by one, each after its star.
-void passPlainLines(Session& s, bool documentToConsole) {
-  if (documentToConsole && s.inPassThree() && s.showsProgress()) return;
+// by one, each after its star. Returns where the first mark stands in the
+// input that stays buffered, npos when none was found there.
+size_t passPlainLines(Session& s, bool documentToConsole) {
+  if (documentToConsole && s.inPassThree() && s.showsProgress()) return scan::npos;
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
-  const size_t lastEnd = scan::findLastByte(text, std::min(firstMark(s, text), text.size()), '\n');
-  if (lastEnd == scan::npos) return;
+  const size_t mark = firstMark(s, text);
+  const size_t lastEnd = scan::findLastByte(text, std::min(mark, text.size()), '\n');
+  if (lastEnd == scan::npos) return mark;
   const std::string_view plain = text.substr(0, lastEnd + 1);
   size_t lines = 0;
   const size_t pieces = scan::countPieces(plain, '\n', kMaxLineRead, &lines);
   passPlainText(s, plain, pieces);
   if (s.inPassOne()) s.program.origins.copied(plain, pieces, lines);
   reader.consume(plain.size());
+  return mark == scan::npos ? mark : mark - plain.size();
 }
 
 // Works one piece that holds a mark through the scanner.
@@ -170,11 +173,15 @@ void processFile(Session& s) {
   const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
   bool atLineStart = true;
   for (;;) {
-    if (atLineStart) passPlainLines(s, documentToConsole);
+    const size_t mark = atLineStart ? passPlainLines(s, documentToConsole) : scan::npos;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
     if (!readLine(s, line.lineBuffer)) break;
     atLineStart = line.lineBuffer.ends_with('\n');
-    if (firstMark(s, line.lineBuffer) == scan::npos) {
+    // The piece begins the text that passPlainLines searched: a mark found there whole
+    // within the piece is its first one, and only a piece without one is searched again.
+    const bool marked = (mark != scan::npos && mark + 1 < line.lineBuffer.size()) ||
+                        firstMark(s, line.lineBuffer) != scan::npos;
+    if (!marked) {
       passPlainText(s, line.lineBuffer, 1);
       if (s.inPassOne()) s.program.origins.wroteLine(line.lineBuffer, atLineStart);
     } else {

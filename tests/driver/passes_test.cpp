@@ -32,6 +32,7 @@ TEST(LineLoop, LongLinesArePiecesOfAtMost599Characters) {
       {std::string(600, 'a'), 2},  // no line end at the end of the text
       {"short\n" + std::string(700, 'b') + "\nx [[ 1\n" + std::string(650, 'c') + "\n", 6},
       {"# not a directive\n" + std::string(1000, '#') + "\n", 3},
+      {std::string(598, 'a') + "[[ 1 ]]\n", 2},  // a "[[" cut by the end of a piece is text
   };
   for (const Case& c : cases) {
     MemoryPlatform os;
