@@ -74,12 +74,10 @@ void scanPiece(Session& s) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
   line.reportCounts.clear();
-  line.options.zeroDeletesLine = false;
-  line.options.deleteLine = false;
-  resetFieldOptions(s);
-  clearCurrent(s);
+  line.options = FieldOptions{};
   line.lineClean = true;
   scanLine(s);
+  // Either way the line's values are forgotten, so the next line starts without any.
   if (line.lineClean) {
     commitLine(s);
   } else {

@@ -129,7 +129,13 @@ double assignTotal(Session& s) {
 
 void commitLine(Session& s) {
   ColumnTable& table = s.program.columns;
-  for (uint32_t id : table.touched) table.entries[id].total += table.entries[id].current;
+  for (uint32_t id : table.touched) {
+    ColumnEntry& e = table.entries[id];
+    e.total += e.current;
+    e.current = 0.0;
+    e.touched = false;
+  }
+  table.touched.clear();
 }
 
 void clearCurrent(Session& s) {

@@ -68,7 +68,8 @@ void recordValue(Session& s, double value);
 // this run read before assigning it, and read as another value, makes the
 // run unclean.
 double assignTotal(Session& s);
-// A clean line is done: the values it recorded join their columns' totals.
+// A clean line is done: the values it recorded join their columns' totals
+// and are forgotten.
 void commitLine(Session& s);
 // Forgets the values the line recorded.
 void clearCurrent(Session& s);

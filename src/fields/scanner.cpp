@@ -2,7 +2,6 @@
 
 #include "core/scan.h"
 #include "directives/dispatch.h"
-#include "fields/column_table.h"
 #include "fields/field_options.h"
 #include "session.h"
 
@@ -99,7 +98,6 @@ void scanLine(Session& s) {
     walkLine(s);
   }
   if (s.inPassOne()) line.outputLine.swap(line.lineBuffer);  // the line as it stands
-  if (!line.lineClean) clearCurrent(s);
 }
 
 }  // namespace vantorell

@@ -224,6 +224,17 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
   }
 }
 
+// The line loop clears nothing before a line: committing forgets the values.
+TEST_F(ColumnTableTest, CommittedValuesAreForgotten) {
+  at(4, 0), registerStart(s);
+  at(4, 3), registerTotal(s, "TOT");
+  startPass();
+  at(4, 1), recordValue(s, 5);
+  commitLine(s);
+  at(4, 2), commitLine(s);  // a line that recorded nothing adds nothing
+  EXPECT_EQ(find(4, 0, 3, "TOT")->total, 5.0);
+}
+
 TEST_F(ColumnTableTest, ManyColumnsAtOneColumnStayFast) {
   // 50,000 C and T pairs down one column, each summing three lines.
   const int pairs = 50000;
