@@ -63,12 +63,6 @@ inline uint64_t positionsOf(const char* at, size_t bytes, char c) {
 
 }  // namespace
 
-size_t findByte(std::string_view text, size_t from, size_t to, char c) {
-  if (from >= to) return to;
-  const void* hit = std::memchr(text.data() + from, c, to - from);
-  return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-}
-
 size_t findLastByte(std::string_view text, size_t to, char c) {
   const void* hit = memrchr(text.data(), c, std::min(to, text.size()));
   return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - text.data());

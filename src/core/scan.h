@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -43,7 +44,11 @@ class ByteSet {
 };
 
 // The first position in [from, to) that holds c, or to.
-size_t findByte(std::string_view text, size_t from, size_t to, char c);
+inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
+  if (from >= to) return to;
+  const void* hit = std::memchr(text.data() + from, c, to - from);  // the library's widest scan
+  return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+}
 
 // The last position before to that holds c, or npos.
 size_t findLastByte(std::string_view text, size_t to, char c);
