@@ -22,7 +22,9 @@ inline __m128i load(const char* at) {
 template <size_t Members>
 size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& set) {
   __m128i wanted[Members];
-  for (size_t i = 0; i < Members; ++i) wanted[i] = _mm_set1_epi8(static_cast<char>(set.few()[i]));
+  for (size_t i = 0; i < Members; ++i) {
+    wanted[i] = load(reinterpret_cast<const char*>(set.spread()[i].data()));
+  }
   auto membersAt = [&](size_t start) {
     const __m128i block = load(text.data() + start);
     __m128i any = _mm_cmpeq_epi8(block, wanted[0]);

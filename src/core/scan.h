@@ -28,7 +28,10 @@ class ByteSet {
     auto byte = static_cast<unsigned char>(c);
     if (member_[byte]) return;
     member_[byte] = true;
-    if (count_ < kFastMembers) few_[count_] = byte;
+    if (count_ < kFastMembers) {
+      few_[count_] = byte;
+      spread_[count_].fill(byte);
+    }
     ++count_;
   }
   constexpr bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
@@ -36,10 +39,15 @@ class ByteSet {
   constexpr size_t size() const { return count_; }
   // The members, while there are at most kFastMembers of them.
   constexpr const std::array<unsigned char, kFastMembers>& few() const { return few_; }
+  // The same members, each repeated over a block of 16 bytes, ready for a block scan.
+  constexpr const std::array<std::array<unsigned char, 16>, kFastMembers>& spread() const {
+    return spread_;
+  }
 
  private:
   std::array<bool, 256> member_{};
   std::array<unsigned char, kFastMembers> few_{};
+  std::array<std::array<unsigned char, 16>, kFastMembers> spread_{};
   size_t count_ = 0;
 };
 

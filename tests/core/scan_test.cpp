@@ -21,6 +21,8 @@ TEST(Scan, AgreesWithAPlainLoop) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     ByteSet few{'[', '\t'};
     ByteSet many{'a', 'b', '#', '\n', ']'};
+    // Every size a block scan handles, each member searched in its own lane.
+    const ByteSet blockSets[] = {{'#'}, {'\n', '#'}, {']', '\x80', '\t'}, {'b', '\xff', '\n', '#'}};
     for (size_t from = 0; from <= text.size(); ++from) {
       for (size_t to = from; to <= text.size(); to += 7) {
         size_t plainByte = from, plainFew = from, plainMany = from, plainHigh = from;
@@ -32,6 +34,11 @@ TEST(Scan, AgreesWithAPlainLoop) {
         ASSERT_EQ(findAnyOf(text, from, to, few), plainFew);
         ASSERT_EQ(findAnyOf(text, from, to, many), plainMany);
         ASSERT_EQ(findHighByte(text, from, to), plainHigh);
+        for (const ByteSet& set : blockSets) {
+          size_t plain = from;
+          while (plain < to && !set.contains(text[plain])) ++plain;
+          ASSERT_EQ(findAnyOf(text, from, to, set), plain) << set.size() << " members";
+        }
       }
       size_t doubled = npos;
       for (size_t i = from; i + 1 < text.size(); ++i) {
