@@ -70,9 +70,7 @@ size_t findLastByte(std::string_view text, size_t to, char c) {
   return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
-  if (set.empty() || from >= to) return to;
-  if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
+size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set) {
   size_t at = from;
 #ifdef __SSE2__
   switch (set.size()) {

@@ -61,8 +61,15 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
 // The last position before to that holds c, or npos.
 size_t findLastByte(std::string_view text, size_t to, char c);
 
+// findAnyOf for a set of two members or more, from < to.
+size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
+
 // The first position in [from, to) whose byte is in set, or to.
-size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set);
+inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
+  if (set.empty() || from >= to) return to;
+  if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
+  return findAnyOfSeveral(text, from, to, set);
+}
 
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
