@@ -125,6 +125,33 @@ TEST(Scan, DoubledIsWhereFindTextStops) {
   }
 }
 
+// Long texts, where the scan takes 64 bytes a step past blocks without c:
+// single c scattered at random, one doubled c at every place, found from
+// several starts.
+TEST(Scan, FindsTheDoubledCharacterInALongText) {
+  std::mt19937 random(31);
+  for (size_t length : {size_t{17}, size_t{80}, size_t{81}, size_t{150}, size_t{300}}) {
+    for (size_t pair = 0; pair < length; ++pair) {
+      std::string text(length, 'a');
+      for (size_t i = 0; i < length; i += 1 + random() % 40) text[i] = '[';
+      for (size_t i = 1; i < length; ++i) {
+        if (text[i] == '[' && text[i - 1] == '[') text[i] = 'a';  // the scattered ones stand single
+      }
+      if (pair + 1 < length) text[pair] = text[pair + 1] = '[';
+      for (size_t from = 0; from <= length; from += 1 + random() % 9) {
+        size_t plain = npos;
+        for (size_t i = from; i + 1 < length; ++i) {
+          if (text[i] == '[' && text[i + 1] == '[') {
+            plain = i;
+            break;
+          }
+        }
+        ASSERT_EQ(findDoubled(text, from, '['), plain) << "\"" << text << "\" from " << from;
+      }
+    }
+  }
+}
+
 static_assert(ByteSet{'a', 'b', 'a'}.size() == 2 && ByteSet{'a', 'b'}.contains('b'),
               "a set is made at compile time, and a repeated member counts once");
 
