@@ -141,52 +141,45 @@ size_t countPieces(std::string_view text, char c, size_t limit, size_t* found) {
   const __m128i wanted = _mm_set1_epi8(c);
   const __m128i zero = _mm_setzero_si128();
   __m128i counts = zero;  // per byte lane, at most 4 a block, emptied before it can overflow
-  int blocksCounted = 0;
-  auto total = [&] {
+#endif
+  while (block + 64 <= n) {
+    // At most 63 blocks before the counts are emptied.
+    const size_t chunkEnd = block + 64 * std::min<size_t>(63, (n - block) / 64);
+    for (; block < chunkEnd; block += 64) {
+#ifdef __SSE2__
+      const __m128i a = _mm_cmpeq_epi8(load(data + block), wanted);
+      const __m128i b = _mm_cmpeq_epi8(load(data + block + 16), wanted);
+      const __m128i d = _mm_cmpeq_epi8(load(data + block + 32), wanted);
+      const __m128i e = _mm_cmpeq_epi8(load(data + block + 48), wanted);
+      // A match is -1 in its lane, so the sum of four is negative where one
+      // stands, and subtracting it counts them.
+      const __m128i sum = _mm_add_epi8(_mm_add_epi8(a, b), _mm_add_epi8(d, e));
+      counts = _mm_sub_epi8(counts, sum);
+      const bool holdsC = _mm_movemask_epi8(sum) != 0;
+#else
+      const uint64_t mask = positionsOf(data + block, 64, c);
+      const bool holdsC = mask != 0;
+      for (uint64_t m = mask; m != 0; m &= m - 1) ++cs;
+#endif
+      if (!holdsC) {
+        ++blocksWithout;
+        continue;
+      }
+      if (blocksWithout >= longRunBlocks) {
+        const size_t first = static_cast<size_t>(__builtin_ctzll(positionsOf(data + block, 64, c)));
+        const size_t run = block + first + 1 - runStart();
+        if (run > limit) extra += (run - 1) / limit;  // the pieces beyond the one its c ends
+      }
+      blocksWithout = 0;
+      lastBlockWithC = block;
+    }
+#ifdef __SSE2__
     const __m128i sums = _mm_sad_epu8(counts, zero);
-    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-  };
-#endif
-  for (; block + 64 <= n; block += 64) {
-#ifdef __SSE2__
-    const __m128i a = _mm_cmpeq_epi8(load(data + block), wanted);
-    const __m128i b = _mm_cmpeq_epi8(load(data + block + 16), wanted);
-    const __m128i d = _mm_cmpeq_epi8(load(data + block + 32), wanted);
-    const __m128i e = _mm_cmpeq_epi8(load(data + block + 48), wanted);
-    const bool holdsC =
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0;
-#else
-    const uint64_t mask = positionsOf(data + block, 64, c);
-    const bool holdsC = mask != 0;
-#endif
-    if (!holdsC) {
-      ++blocksWithout;
-      continue;
-    }
-    if (blocksWithout >= longRunBlocks) {
-      const size_t first = static_cast<size_t>(__builtin_ctzll(positionsOf(data + block, 64, c)));
-      const size_t run = block + first + 1 - runStart();
-      if (run > limit) extra += (run - 1) / limit;  // the pieces beyond the one its c ends
-    }
-    blocksWithout = 0;
-    lastBlockWithC = block;
-#ifdef __SSE2__
-    // A match is -1 in its lane, so subtracting counts it.
-    counts = _mm_sub_epi8(_mm_sub_epi8(counts, a), b);
-    counts = _mm_sub_epi8(_mm_sub_epi8(counts, d), e);
-    if (++blocksCounted == 63) {
-      cs += total();
-      counts = zero;
-      blocksCounted = 0;
-    }
-#else
-    for (uint64_t m = mask; m != 0; m &= m - 1) ++cs;
+    cs += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+          static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    counts = zero;
 #endif
   }
-#ifdef __SSE2__
-  cs += total();
-#endif
   // The bytes after the whole blocks, one c at a time.
   size_t start = runStart();
   for (uint64_t mask = positionsOf(data + block, n - block, c); mask != 0; mask &= mask - 1) {

@@ -92,6 +92,21 @@ TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
   }
 }
 
+// Texts dense with c, long enough that the per-lane counts are emptied
+// several times on the way: every byte c, every other, every fourth.
+TEST(Scan, CountPiecesCountsDenseTextsExactly) {
+  for (size_t length : {size_t{4031}, size_t{4032}, size_t{4033}, size_t{16200}}) {
+    for (size_t every : {1, 2, 4}) {
+      std::string text(length, 'x');
+      for (size_t i = 0; i < length; i += every) text[i] = '\n';
+      size_t found = 0;
+      ASSERT_EQ(countPieces(text, '\n', 64, &found), plainPieces(text, '\n', 64))
+          << length << " every " << every;
+      ASSERT_EQ(found, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+    }
+  }
+}
+
 // Long ASCII runs, where the scan takes 64 bytes a step: one high byte at
 // every place, found from every start.
 TEST(Scan, FindsTheHighByteEndingALongAsciiRun) {
