@@ -16,9 +16,8 @@ inline __m128i load(const char* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-// Skips the blocks of 16 bytes from `at` on that hold no member of set
-// (which has Members members); returns where the first member stands, or
-// where the whole blocks end.
+// The first position in [at, to) whose byte is in set (which has Members
+// members), or to; a block of 16 bytes at a time, to - at at least 16.
 template <size_t Members>
 size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& set) {
   __m128i wanted[Members];
@@ -31,16 +30,13 @@ size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& se
     for (size_t i = 1; i < Members; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
     return static_cast<unsigned>(_mm_movemask_epi8(any));
   };
-  const size_t from = at;
   for (; at + 16 <= to; at += 16) {
     if (unsigned mask = membersAt(at)) return at + static_cast<size_t>(__builtin_ctz(mask));
   }
+  if (at == to) return to;
   // The last bytes as one block that overlaps bytes already seen, which hold no member.
-  if (at < to && to - from >= 16) {
-    const unsigned mask = membersAt(to - 16);
-    return mask != 0 ? to - 16 + static_cast<size_t>(__builtin_ctz(mask)) : to;
-  }
-  return at;
+  const unsigned mask = membersAt(to - 16);
+  return mask != 0 ? to - 16 + static_cast<size_t>(__builtin_ctz(mask)) : to;
 }
 #endif
 
@@ -71,23 +67,22 @@ size_t findLastByte(std::string_view text, size_t to, char c) {
 }
 
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set) {
-  size_t at = from;
 #ifdef __SSE2__
-  switch (set.size()) {
-    case 2:
-      at = skipBlocks<2>(text, at, to, set);
-      break;
-    case 3:
-      at = skipBlocks<3>(text, at, to, set);
-      break;
-    case 4:
-      at = skipBlocks<4>(text, at, to, set);
-      break;
-    default:
-      break;
+  if (to - from >= 16) {
+    switch (set.size()) {
+      case 2:
+        return skipBlocks<2>(text, from, to, set);
+      case 3:
+        return skipBlocks<3>(text, from, to, set);
+      case 4:
+        return skipBlocks<4>(text, from, to, set);
+      default:
+        break;
+    }
   }
 #endif
   const char* data = text.data();
+  size_t at = from;
   while (at < to && !set.contains(data[at])) ++at;
   return at;
 }
