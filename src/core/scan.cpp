@@ -16,29 +16,27 @@ inline __m128i load(const char* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-// Skips the blocks of 16 bytes from `at` on that hold no member of set
-// (which has Members members); returns where the first member stands, or
-// where the whole blocks end.
+// The first position in [at, to) whose byte is in set (which has Members
+// members), or to; a block of 16 bytes at a time, to - at at least 16.
 template <size_t Members>
 size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& set) {
   __m128i wanted[Members];
-  for (size_t i = 0; i < Members; ++i) wanted[i] = _mm_set1_epi8(static_cast<char>(set.few()[i]));
+  for (size_t i = 0; i < Members; ++i) {
+    wanted[i] = load(reinterpret_cast<const char*>(set.spread()[i].data()));
+  }
   auto membersAt = [&](size_t start) {
     const __m128i block = load(text.data() + start);
     __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
     for (size_t i = 1; i < Members; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
     return static_cast<unsigned>(_mm_movemask_epi8(any));
   };
-  const size_t from = at;
   for (; at + 16 <= to; at += 16) {
     if (unsigned mask = membersAt(at)) return at + static_cast<size_t>(__builtin_ctz(mask));
   }
+  if (at == to) return to;
   // The last bytes as one block that overlaps bytes already seen, which hold no member.
-  if (at < to && to - from >= 16) {
-    const unsigned mask = membersAt(to - 16);
-    return mask != 0 ? to - 16 + static_cast<size_t>(__builtin_ctz(mask)) : to;
-  }
-  return at;
+  const unsigned mask = membersAt(to - 16);
+  return mask != 0 ? to - 16 + static_cast<size_t>(__builtin_ctz(mask)) : to;
 }
 #endif
 
@@ -63,37 +61,28 @@ inline uint64_t positionsOf(const char* at, size_t bytes, char c) {
 
 }  // namespace
 
-size_t findByte(std::string_view text, size_t from, size_t to, char c) {
-  if (from >= to) return to;
-  const void* hit = std::memchr(text.data() + from, c, to - from);
-  return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-}
-
 size_t findLastByte(std::string_view text, size_t to, char c) {
   const void* hit = memrchr(text.data(), c, std::min(to, text.size()));
   return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
-  if (set.empty() || from >= to) return to;
-  if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
-  size_t at = from;
+size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set) {
 #ifdef __SSE2__
-  switch (set.size()) {
-    case 2:
-      at = skipBlocks<2>(text, at, to, set);
-      break;
-    case 3:
-      at = skipBlocks<3>(text, at, to, set);
-      break;
-    case 4:
-      at = skipBlocks<4>(text, at, to, set);
-      break;
-    default:
-      break;
+  if (to - from >= 16) {
+    switch (set.size()) {
+      case 2:
+        return skipBlocks<2>(text, from, to, set);
+      case 3:
+        return skipBlocks<3>(text, from, to, set);
+      case 4:
+        return skipBlocks<4>(text, from, to, set);
+      default:
+        break;
+    }
   }
 #endif
   const char* data = text.data();
+  size_t at = from;
   while (at < to && !set.contains(data[at])) ++at;
   return at;
 }
@@ -147,52 +136,45 @@ size_t countPieces(std::string_view text, char c, size_t limit, size_t* found) {
   const __m128i wanted = _mm_set1_epi8(c);
   const __m128i zero = _mm_setzero_si128();
   __m128i counts = zero;  // per byte lane, at most 4 a block, emptied before it can overflow
-  int blocksCounted = 0;
-  auto total = [&] {
+#endif
+  while (block + 64 <= n) {
+    // At most 63 blocks before the counts are emptied.
+    const size_t chunkEnd = block + 64 * std::min<size_t>(63, (n - block) / 64);
+    for (; block < chunkEnd; block += 64) {
+#ifdef __SSE2__
+      const __m128i a = _mm_cmpeq_epi8(load(data + block), wanted);
+      const __m128i b = _mm_cmpeq_epi8(load(data + block + 16), wanted);
+      const __m128i d = _mm_cmpeq_epi8(load(data + block + 32), wanted);
+      const __m128i e = _mm_cmpeq_epi8(load(data + block + 48), wanted);
+      // A match is -1 in its lane, so the sum of four is negative where one
+      // stands, and subtracting it counts them.
+      const __m128i sum = _mm_add_epi8(_mm_add_epi8(a, b), _mm_add_epi8(d, e));
+      counts = _mm_sub_epi8(counts, sum);
+      const bool holdsC = _mm_movemask_epi8(sum) != 0;
+#else
+      const uint64_t mask = positionsOf(data + block, 64, c);
+      const bool holdsC = mask != 0;
+      for (uint64_t m = mask; m != 0; m &= m - 1) ++cs;
+#endif
+      if (!holdsC) {
+        ++blocksWithout;
+        continue;
+      }
+      if (blocksWithout >= longRunBlocks) {
+        const size_t first = static_cast<size_t>(__builtin_ctzll(positionsOf(data + block, 64, c)));
+        const size_t run = block + first + 1 - runStart();
+        if (run > limit) extra += (run - 1) / limit;  // the pieces beyond the one its c ends
+      }
+      blocksWithout = 0;
+      lastBlockWithC = block;
+    }
+#ifdef __SSE2__
     const __m128i sums = _mm_sad_epu8(counts, zero);
-    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-  };
-#endif
-  for (; block + 64 <= n; block += 64) {
-#ifdef __SSE2__
-    const __m128i a = _mm_cmpeq_epi8(load(data + block), wanted);
-    const __m128i b = _mm_cmpeq_epi8(load(data + block + 16), wanted);
-    const __m128i d = _mm_cmpeq_epi8(load(data + block + 32), wanted);
-    const __m128i e = _mm_cmpeq_epi8(load(data + block + 48), wanted);
-    const bool holdsC =
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0;
-#else
-    const uint64_t mask = positionsOf(data + block, 64, c);
-    const bool holdsC = mask != 0;
-#endif
-    if (!holdsC) {
-      ++blocksWithout;
-      continue;
-    }
-    if (blocksWithout >= longRunBlocks) {
-      const size_t first = static_cast<size_t>(__builtin_ctzll(positionsOf(data + block, 64, c)));
-      const size_t run = block + first + 1 - runStart();
-      if (run > limit) extra += (run - 1) / limit;  // the pieces beyond the one its c ends
-    }
-    blocksWithout = 0;
-    lastBlockWithC = block;
-#ifdef __SSE2__
-    // A match is -1 in its lane, so subtracting counts it.
-    counts = _mm_sub_epi8(_mm_sub_epi8(counts, a), b);
-    counts = _mm_sub_epi8(_mm_sub_epi8(counts, d), e);
-    if (++blocksCounted == 63) {
-      cs += total();
-      counts = zero;
-      blocksCounted = 0;
-    }
-#else
-    for (uint64_t m = mask; m != 0; m &= m - 1) ++cs;
+    cs += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+          static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    counts = zero;
 #endif
   }
-#ifdef __SSE2__
-  cs += total();
-#endif
   // The bytes after the whole blocks, one c at a time.
   size_t start = runStart();
   for (uint64_t mask = positionsOf(data + block, n - block, c); mask != 0; mask &= mask - 1) {

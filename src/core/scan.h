@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -27,7 +28,10 @@ class ByteSet {
     auto byte = static_cast<unsigned char>(c);
     if (member_[byte]) return;
     member_[byte] = true;
-    if (count_ < kFastMembers) few_[count_] = byte;
+    if (count_ < kFastMembers) {
+      few_[count_] = byte;
+      spread_[count_].fill(byte);
+    }
     ++count_;
   }
   constexpr bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
@@ -35,21 +39,37 @@ class ByteSet {
   constexpr size_t size() const { return count_; }
   // The members, while there are at most kFastMembers of them.
   constexpr const std::array<unsigned char, kFastMembers>& few() const { return few_; }
+  // The same members, each repeated over a block of 16 bytes, ready for a block scan.
+  constexpr const std::array<std::array<unsigned char, 16>, kFastMembers>& spread() const {
+    return spread_;
+  }
 
  private:
   std::array<bool, 256> member_{};
   std::array<unsigned char, kFastMembers> few_{};
+  std::array<std::array<unsigned char, 16>, kFastMembers> spread_{};
   size_t count_ = 0;
 };
 
 // The first position in [from, to) that holds c, or to.
-size_t findByte(std::string_view text, size_t from, size_t to, char c);
+inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
+  if (from >= to) return to;
+  const void* hit = std::memchr(text.data() + from, c, to - from);  // the library's widest scan
+  return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+}
 
 // The last position before to that holds c, or npos.
 size_t findLastByte(std::string_view text, size_t to, char c);
 
+// findAnyOf for a set of two members or more, from < to.
+size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
+
 // The first position in [from, to) whose byte is in set, or to.
-size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set);
+inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
+  if (set.empty() || from >= to) return to;
+  if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
+  return findAnyOfSeveral(text, from, to, set);
+}
 
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.

@@ -1,5 +1,6 @@
-// findTextFrom skips to candidates a block at a time; it must give what the
-// single forward scan that never backs up gives, one character at a time.
+// findTextFrom skips to candidates a block at a time and compares them a word
+// at a time; it must give what the single forward scan that never backs up
+// gives, one character at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -45,6 +46,25 @@ TEST(FindText, GivesTheForwardScan) {
       text.replace(random() % (length - pattern.size()), pattern.size(), pattern);
     }
     size_t from = length == 0 ? 0 : random() % (length + 1);
+    ASSERT_EQ(findTextFrom(text, pattern, from), forwardScan(text, pattern, from))
+        << "pattern \"" << pattern << "\" from " << from << " in \"" << text << "\"";
+  }
+}
+
+// Patterns longer than a word, compared a word at a time: texts made of
+// pieces of the pattern, so that partial matches fail at every place and
+// run into the end of the text.
+TEST(FindText, LongPatternsGiveTheForwardScan) {
+  std::mt19937 random(8);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string pattern(4 + random() % 21, 'a');
+    for (char& c : pattern) c = "aab"[random() % 3];
+    std::string text;
+    while (text.size() < 10 + random() % 120) {
+      text.append(pattern, 0, random() % (pattern.size() + 1));
+      if (random() % 2 == 0) text.push_back("abx"[random() % 3]);
+    }
+    size_t from = random() % (text.size() + 1);
     ASSERT_EQ(findTextFrom(text, pattern, from), forwardScan(text, pattern, from))
         << "pattern \"" << pattern << "\" from " << from << " in \"" << text << "\"";
   }

@@ -21,6 +21,8 @@ TEST(Scan, AgreesWithAPlainLoop) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     ByteSet few{'[', '\t'};
     ByteSet many{'a', 'b', '#', '\n', ']'};
+    // Every size a block scan handles, each member searched in its own lane.
+    const ByteSet blockSets[] = {{'#'}, {'\n', '#'}, {']', '\x80', '\t'}, {'b', '\xff', '\n', '#'}};
     for (size_t from = 0; from <= text.size(); ++from) {
       for (size_t to = from; to <= text.size(); to += 7) {
         size_t plainByte = from, plainFew = from, plainMany = from, plainHigh = from;
@@ -32,6 +34,11 @@ TEST(Scan, AgreesWithAPlainLoop) {
         ASSERT_EQ(findAnyOf(text, from, to, few), plainFew);
         ASSERT_EQ(findAnyOf(text, from, to, many), plainMany);
         ASSERT_EQ(findHighByte(text, from, to), plainHigh);
+        for (const ByteSet& set : blockSets) {
+          size_t plain = from;
+          while (plain < to && !set.contains(text[plain])) ++plain;
+          ASSERT_EQ(findAnyOf(text, from, to, set), plain) << set.size() << " members";
+        }
       }
       size_t doubled = npos;
       for (size_t i = from; i + 1 < text.size(); ++i) {
@@ -85,6 +92,21 @@ TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
   }
 }
 
+// Texts dense with c, long enough that the per-lane counts are emptied
+// several times on the way: every byte c, every other, every fourth.
+TEST(Scan, CountPiecesCountsDenseTextsExactly) {
+  for (size_t length : {size_t{4031}, size_t{4032}, size_t{4033}, size_t{16200}}) {
+    for (size_t every : {1, 2, 4}) {
+      std::string text(length, 'x');
+      for (size_t i = 0; i < length; i += every) text[i] = '\n';
+      size_t found = 0;
+      ASSERT_EQ(countPieces(text, '\n', 64, &found), plainPieces(text, '\n', 64))
+          << length << " every " << every;
+      ASSERT_EQ(found, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+    }
+  }
+}
+
 // Long ASCII runs, where the scan takes 64 bytes a step: one high byte at
 // every place, found from every start.
 TEST(Scan, FindsTheHighByteEndingALongAsciiRun) {
@@ -114,6 +136,33 @@ TEST(Scan, DoubledIsWhereFindTextStops) {
       size_t found = findDoubled(text, from, c);
       ASSERT_EQ(found == npos ? -1L : static_cast<long>(found), expected)
           << "\"" << text << "\" from " << from << " for " << c;
+    }
+  }
+}
+
+// Long texts, where the scan takes 64 bytes a step past blocks without c:
+// single c scattered at random, one doubled c at every place, found from
+// several starts.
+TEST(Scan, FindsTheDoubledCharacterInALongText) {
+  std::mt19937 random(31);
+  for (size_t length : {size_t{17}, size_t{80}, size_t{81}, size_t{150}, size_t{300}}) {
+    for (size_t pair = 0; pair < length; ++pair) {
+      std::string text(length, 'a');
+      for (size_t i = 0; i < length; i += 1 + random() % 40) text[i] = '[';
+      for (size_t i = 1; i < length; ++i) {
+        if (text[i] == '[' && text[i - 1] == '[') text[i] = 'a';  // the scattered ones stand single
+      }
+      if (pair + 1 < length) text[pair] = text[pair + 1] = '[';
+      for (size_t from = 0; from <= length; from += 1 + random() % 9) {
+        size_t plain = npos;
+        for (size_t i = from; i + 1 < length; ++i) {
+          if (text[i] == '[' && text[i + 1] == '[') {
+            plain = i;
+            break;
+          }
+        }
+        ASSERT_EQ(findDoubled(text, from, '['), plain) << "\"" << text << "\" from " << from;
+      }
     }
   }
 }
