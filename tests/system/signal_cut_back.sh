@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.sh"
 set -m  # background runs keep the default action of SIGINT
 
-# A document of some 280 KB, more than the output buffer holds, with messages
+# A document of some 400 KB, more than the output buffer holds, with messages
 # to the console in its middle: with a console that nobody reads, the run
 # stops there once the pipe is full, its document half-written.
 make_template() {  # MESSAGES [DIRECTIVE]
@@ -42,7 +42,7 @@ run_stopped() {
 }
 
 # The first document of the output.
-make_template 200 > one.txt
+make_template 400 > one.txt
 for signal in INT TERM HUP; do
   run_stopped one.txt $signal 13 ""
   number=$(kill -l $signal)
