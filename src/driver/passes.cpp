@@ -121,8 +121,8 @@ OutputFile& openWorkFile(Session& s, std::string_view name) {
   return kept.workFile;
 }
 
-}  // namespace
-
+// Opens the pass's input and its output (the work file for Write, else the
+// document); either failing ends the run with a Fatal report.
 void openPassFiles(Session& s, std::string_view inputName, std::string_view outputName,
                    OpenMode outputMode) {
   KeptFiles& kept = s.program.kept;
@@ -152,15 +152,12 @@ void closePassFiles(Session& s) {
   if (!written) reportWriteFailure(s);
 }
 
-void closeKeptFiles(Session& s) {
-  if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
-  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
-}
-
+// Reads the next piece of the pass's input into dest; false at the end.
 bool readLine(Session& s, std::string& dest) {
   return s.pass.input.readLine(dest, kMaxLineRead);
 }
 
+// Runs the pass's line loop over its input, from line 0 with fresh totals.
 void processFile(Session& s) {
   LineState& line = s.line;
   s.pass.lineNumber = 0;
@@ -190,6 +187,13 @@ void processFile(Session& s) {
     line.lineBuffer.clear();
   }
   if (s.showsProgress()) s.platform.console().write("\n");
+}
+
+}  // namespace
+
+void closeKeptFiles(Session& s) {
+  if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
+  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
 }
 
 void passOne(Session& s) {
