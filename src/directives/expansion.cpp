@@ -59,83 +59,6 @@ void cutToBound(Session& s, std::string& text) {
   noteCut(s);
 }
 
-// Forgets the arguments of the last use.
-void freeArguments(Session& s) {
-  MacroArguments& a = argumentsOf(s);
-  a.argumentListLength = 0;
-  for (int n = a.count; n >= 1; --n) a.slots[static_cast<size_t>(n)].clear();
-  a.count = 0;
-}
-
-// Reads the argument list after the current use's name, once per use.
-void parseArguments(Session& s) {
-  MacroArguments& a = argumentsOf(s);
-  freeArguments(s);
-  a.argumentsPending = false;
-  std::string_view text = a.useText;
-  size_t open = a.afterName;
-  while (open < text.size() && (text[open] == ' ' || text[open] == '\t')) ++open;
-  if (open >= text.size() || text[open] != '[') return;
-  size_t close = text.find(']', open + 1);
-  std::string_view list;
-  size_t closing = 1;
-  if (close != std::string_view::npos) {
-    list = text.substr(open + 1, close - open - 1);
-  } else {
-    // Without a closing bracket the list is empty, and the one character
-    // after the opening bracket is taken in its place, if there is one.
-    closing = std::min<size_t>(1, text.size() - open - 1);
-  }
-  a.argumentListLength = (open - a.afterName) + 1 + list.size() + closing;
-  int n = 1;
-  size_t start = 0;
-  for (;;) {
-    size_t separator = list.find(",,", start);
-    if (n <= kMaxArguments) {
-      a.slots[static_cast<size_t>(n)].assign(list.substr(start, separator - start));
-    }
-    if (separator == std::string_view::npos) break;
-    start = separator + 2;
-    ++n;
-  }
-  a.count = std::min(n, kMaxArguments);
-}
-
-// Appends argument n of the current use to out, or reports its absence.
-void parameterText(Session& s, int n, std::string& out) {
-  MacroArguments& a = argumentsOf(s);
-  if (a.argumentsPending) parseArguments(s);
-  if (n <= a.count) {
-    appendBounded(s, out, a.slots[static_cast<size_t>(n)]);
-  } else {
-    reportMacroError(s, msg::kNoParameter);
-  }
-}
-
-// Appends the expansion of body, its parameter references replaced, to out.
-void substituteParameters(Session& s, std::string& out, std::string_view body) {
-  size_t at = 0;
-  while (at < body.size()) {
-    size_t dollar = body.find('$', at);
-    if (dollar == std::string_view::npos) dollar = body.size();
-    appendBounded(s, out, body.substr(at, dollar - at));
-    if (dollar == body.size()) return;
-    if (dollar + 1 == body.size()) {
-      reportMacroError(s, msg::kInvalidParameter);
-      return;
-    }
-    char reference = body[dollar + 1];
-    if (reference >= '1' && reference <= '8') {
-      parameterText(s, reference - '0', out);
-    } else if (reference == '$') {
-      appendBounded(s, out, "$");
-    } else {
-      reportMacroError(s, msg::kInvalidParameter);
-    }
-    at = dollar + 2;
-  }
-}
-
 // Builds the expansion of the use of name at position in text into the
 // arguments' expansion buffer and returns how many characters of text, from
 // position on, it takes the place of.
@@ -374,6 +297,79 @@ void substituteUse(Session& s, std::string& result, std::string_view text, size_
   result.assign(text.substr(0, position));
   result.append(argumentsOf(s).expansion);
   result.append(text.substr(position + replaced));
+}
+
+void substituteParameters(Session& s, std::string& out, std::string_view body) {
+  size_t at = 0;
+  while (at < body.size()) {
+    size_t dollar = body.find('$', at);
+    if (dollar == std::string_view::npos) dollar = body.size();
+    appendBounded(s, out, body.substr(at, dollar - at));
+    if (dollar == body.size()) return;
+    if (dollar + 1 == body.size()) {
+      reportMacroError(s, msg::kInvalidParameter);
+      return;
+    }
+    char reference = body[dollar + 1];
+    if (reference >= '1' && reference <= '8') {
+      parameterText(s, reference - '0', out);
+    } else if (reference == '$') {
+      appendBounded(s, out, "$");
+    } else {
+      reportMacroError(s, msg::kInvalidParameter);
+    }
+    at = dollar + 2;
+  }
+}
+
+void parameterText(Session& s, int n, std::string& out) {
+  MacroArguments& a = argumentsOf(s);
+  if (a.argumentsPending) parseArguments(s);
+  if (n <= a.count) {
+    appendBounded(s, out, a.slots[static_cast<size_t>(n)]);
+  } else {
+    reportMacroError(s, msg::kNoParameter);
+  }
+}
+
+void parseArguments(Session& s) {
+  MacroArguments& a = argumentsOf(s);
+  freeArguments(s);
+  a.argumentsPending = false;
+  std::string_view text = a.useText;
+  size_t open = a.afterName;
+  while (open < text.size() && (text[open] == ' ' || text[open] == '\t')) ++open;
+  if (open >= text.size() || text[open] != '[') return;
+  size_t close = text.find(']', open + 1);
+  std::string_view list;
+  size_t closing = 1;
+  if (close != std::string_view::npos) {
+    list = text.substr(open + 1, close - open - 1);
+  } else {
+    // Without a closing bracket the list is empty, and the one character
+    // after the opening bracket is taken in its place, if there is one.
+    closing = std::min<size_t>(1, text.size() - open - 1);
+  }
+  a.argumentListLength = (open - a.afterName) + 1 + list.size() + closing;
+  int n = 1;
+  size_t start = 0;
+  for (;;) {
+    size_t separator = list.find(",,", start);
+    if (n <= kMaxArguments) {
+      a.slots[static_cast<size_t>(n)].assign(list.substr(start, separator - start));
+    }
+    if (separator == std::string_view::npos) break;
+    start = separator + 2;
+    ++n;
+  }
+  a.count = std::min(n, kMaxArguments);
+}
+
+void freeArguments(Session& s) {
+  MacroArguments& a = argumentsOf(s);
+  a.argumentListLength = 0;
+  for (int n = a.count; n >= 1; --n) a.slots[static_cast<size_t>(n)].clear();
+  a.count = 0;
 }
 
 }  // namespace vantorell
