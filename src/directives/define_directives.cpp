@@ -117,7 +117,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
     reportUnreadable(s);  // what the answer held that the code page lacks, with this line
   }
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
-  if (s.program.macros.macrosDefined) expandMacros(s, answer);
+  if (s.program.macros.macrosDefined()) expandMacros(s, answer);
   if (fromFile ? !s.program.answers.rowFollows() : s.platform.consoleInput().atEnd()) {
     s.program.moreInput = false;
   }

@@ -55,7 +55,7 @@ constexpr std::array<Directive, 9> kDirectiveTable{{
 
 void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
   size_t argument = at + directive.keyword.size() + directive.skipped;
-  if (directive.region != Region::None && s.program.macros.macrosDefined) {
+  if (directive.region != Region::None && s.program.macros.macrosDefined()) {
     size_t from = argument;
     if (directive.region == Region::AfterSeparator) {
       long separator = findText(line, ",,");
@@ -86,7 +86,7 @@ int dispatchLine(Session& s, std::string& line, std::string& out) {
       }
     }
   }
-  if (s.program.macros.macrosDefined) expandMacros(s, line);
+  if (s.program.macros.macrosDefined()) expandMacros(s, line);
   out.assign(line);
   return 1;
 }

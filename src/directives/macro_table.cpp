@@ -222,7 +222,6 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
   table.names.emplace_hint(place, name, id);
   table.index.add(table.entries, id);
   table.longestName = std::max(table.longestName, name.size());
-  table.macrosDefined = true;
 }
 
 }  // namespace vantorell

@@ -117,7 +117,9 @@ struct MacroTable {
   std::map<std::string, MacroId, std::less<>> names;  // every name, in ascending order
   MacroIndex index;
   size_t longestName = 0;
-  bool macrosDefined = false;  // set by the first definition
+
+  // True once any macro is defined.
+  bool macrosDefined() const { return !entries.empty(); }
 };
 
 // The entry named name, if there is one.

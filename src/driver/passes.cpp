@@ -27,7 +27,7 @@ constexpr scan::ByteSet kHashOrBracket{'#', '['};
 // then be a macro use. The search ends at the first mark.
 size_t firstMark(Session& s, std::string_view text) {
   if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
-  if (s.program.macros.macrosDefined) return 0;
+  if (s.program.macros.macrosDefined()) return 0;
   const size_t n = text.size();
   for (size_t at = 0; (at = scan::findAnyOf(text, at, n, kHashOrBracket)) < n; ++at) {
     if (text[at] == '#' || (at + 1 < n && text[at + 1] == '[')) return at;

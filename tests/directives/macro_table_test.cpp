@@ -30,13 +30,13 @@ TEST(MacroTable, OrderIsByNameWhateverTheOrderOfDefinition) {
 
 TEST(MacroTable, RedefiningReplacesTheBody) {
   MacroTable table;
-  EXPECT_FALSE(table.macrosDefined);
+  EXPECT_FALSE(table.macrosDefined());
   EXPECT_EQ(findMacro(table, "A"), std::nullopt);
   defineMacro(table, "A", "first");
   defineMacro(table, "", "empty name");
   defineMacro(table, "A", "second");
   defineMacro(table, "", "");
-  EXPECT_TRUE(table.macrosDefined);
+  EXPECT_TRUE(table.macrosDefined());
   ASSERT_EQ(table.entries.size(), 2u);
   ASSERT_EQ(table.names.size(), 2u);
   ASSERT_TRUE(findMacro(table, "A"));
