@@ -85,20 +85,6 @@ class CopyingSource : public ByteSource {
   size_t limit_;
 };
 
-class ViewSource : public ByteSource {
- public:
-  explicit ViewSource(std::string_view text) : text_(text) {}
-  size_t read(char* buffer, size_t n) override {
-    size_t count = std::min(n, text_.size());
-    std::memcpy(buffer, text_.data(), count);
-    text_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view text_;
-};
-
 }  // namespace
 
 namespace {
@@ -202,8 +188,22 @@ InputFile openTextInput(std::string_view text) {
   return InputFile(std::make_unique<TextReader>(std::make_unique<ViewSource>(text)));
 }
 
+InputFile CopyReader::open(std::string_view text) {
+  if (reader_) {
+    view_->reset(text);
+    reader_->restart();
+  } else {
+    auto view = std::make_unique<ViewSource>(text);
+    view_ = view.get();
+    reader_ = std::make_unique<TextReader>(std::move(view));
+  }
+  return InputFile(*reader_);
+}
+
 InputFile openTemplateCopy(Session& s, std::string_view text) {
-  return openReader(s, "", std::make_unique<ViewSource>(text));
+  // Under a code page the copy is decoded afresh, with its reports.
+  if (holdsUtf8(s, "")) return openReader(s, "", std::make_unique<ViewSource>(text));
+  return s.program.kept.copyReader.open(text);
 }
 
 namespace {

@@ -65,6 +65,19 @@ class InputFile {
   Session* reportsTo_ = nullptr;
 };
 
+// Reads the copies kept in memory: one reader, made by the first open and
+// started over on the text of each later one, so a copy read again and again
+// costs no allocation.
+class CopyReader {
+ public:
+  // Reads text as if it were a file, until the next open.
+  InputFile open(std::string_view text);
+
+ private:
+  std::unique_ptr<TextReader> reader_;
+  ViewSource* view_ = nullptr;  // the source that reader_ reads
+};
+
 // An open output: owned, or borrowed from the console (flushed, never closed).
 class OutputFile {
  public:
@@ -110,6 +123,7 @@ struct TemplateCache {
 struct KeptFiles {
   FileCopy workFileCopy;  // what the last pass 1 wrote to the work file
   TemplateCache templateCache;
+  CopyReader copyReader;  // reads the copies of the template and of the work file
   // The outputs come after the copy that the work file's writer fills, so
   // that they are closed (and hand on what they hold) while it still exists.
   OutputFile workFile;        // opened by the first pass 1, emptied by every later one
@@ -143,7 +157,8 @@ InputFile openConfinedInput(Session& s, std::string_view name, bool& refused);
 void sendToMessageDevice(Session& s, std::string_view message);
 // Reads a text held in memory as if it were a file.
 InputFile openTextInput(std::string_view text);
-// Reads the kept copy of a template as the template file itself is read.
+// Reads the kept copy of a template as the template file itself is read; the
+// reading ends at the next open of a kept copy.
 InputFile openTemplateCopy(Session& s, std::string_view text);
 
 // Writes text to the pass's output, unless its line is deleted in pass 3; a

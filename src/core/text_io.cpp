@@ -9,6 +9,13 @@ constexpr size_t kReadChunk = 1 << 16;
 constexpr char kCtrlZ = 0x1a;
 }  // namespace
 
+size_t ViewSource::read(char* buffer, size_t n) {
+  size_t count = std::min(n, text_.size());
+  std::memcpy(buffer, text_.data(), count);
+  text_.remove_prefix(count);
+  return count;
+}
+
 TextReader::TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds)
     : source_(std::move(source)), lineEnds_(lineEnds) {
   // A source that says how much it holds gets a buffer no larger than it
@@ -17,6 +24,13 @@ TextReader::TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds)
   const std::optional<size_t> left = source_->left();
   capacity_ = left ? std::clamp(*left, size_t{64}, kReadChunk) : kReadChunk;
   buffer_.reset(new char[capacity_]);
+}
+
+void TextReader::restart() {
+  begin_ = end_ = 0;
+  heldCarriageReturn_ = false;
+  sourceDone_ = false;
+  atEnd_ = false;
 }
 
 // Reads the next chunk and decodes it in place: the text ends at a Ctrl-Z,

@@ -20,6 +20,18 @@ class ByteSource {
   virtual std::optional<size_t> left() const { return std::nullopt; }
 };
 
+// Reads a text held in memory, which must outlive the reading.
+class ViewSource : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view text = {}) : text_(text) {}
+  size_t read(char* buffer, size_t n) override;
+  // Starts the reading over on text.
+  void reset(std::string_view text) { text_ = text; }
+
+ private:
+  std::string_view text_;
+};
+
 // Where raw bytes go.
 class ByteSink {
  public:
@@ -74,6 +86,9 @@ class TextReader {
 
   // The end-of-file condition: true once a read has met the end of the text.
   bool atEnd() const { return atEnd_; }
+  // Forgets what is buffered and reads on as a reader newly made over the
+  // source would, keeping the buffer.
+  void restart();
 
  private:
   bool fill();  // false when no more text can come

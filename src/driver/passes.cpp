@@ -100,7 +100,7 @@ InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
   KeptFiles& kept = s.program.kept;
   if (!readsTemplate) {
     if (name == s.program.names.workFileName && kept.workFileCopy.whole) {
-      return openTextInput(kept.workFileCopy.text);
+      return kept.copyReader.open(kept.workFileCopy.text);
     }
     return openNamedInput(s, name);
   }

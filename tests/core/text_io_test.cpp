@@ -1,5 +1,6 @@
 // The reader decodes DOS text the same whether its source says how much it
-// holds (and so gets a buffer of about that size) or not.
+// holds (and so gets a buffer of about that size) or not, and the same when
+// it is started over on a text after reading some of another.
 #include "core/text_io.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/limits.h"
 
@@ -51,17 +53,78 @@ std::string dosText(const std::string& raw) {
   return decoded;
 }
 
+std::string randomDosText(std::mt19937& random, size_t size) {
+  const std::string alphabet = "ab\r\n\r\n\x1a";
+  std::string raw(size, 'x');
+  for (char& c : raw) {
+    if (random() % 6 == 0) c = alphabet[random() % (random() % 50 == 0 ? 7 : 6)];
+  }
+  return raw;
+}
+
 TEST(TextReader, DecodesTheSameWhetherTheSourceKnowsItsSize) {
   std::mt19937 random(64);
-  const std::string alphabet = "ab\r\n\r\n\x1a";
   for (int round = 0; round < 3000; ++round) {
-    std::string raw(random() % (round % 10 == 0 ? 140000 : 200), 'x');
-    for (char& c : raw) {
-      if (random() % 6 == 0) c = alphabet[random() % (random() % 50 == 0 ? 7 : 6)];
-    }
+    const std::string raw = randomDosText(random, random() % (round % 10 == 0 ? 140000 : 200));
     const std::string expected = dosText(raw);
     ASSERT_EQ(readAll(raw, true), expected) << round;
     ASSERT_EQ(readAll(raw, false), expected) << round;
+  }
+}
+
+// Whatever the reading of the text before left behind (a line half read, a
+// CR held back at the end of a chunk, a Ctrl-Z met, the end met), a reader
+// started over reads the next text as a new one would.
+TEST(TextReader, StartedOverReadsTheNextTextAsANewReader) {
+  struct Case {
+    std::string before;
+    size_t piecesRead;  // of before, in pieces of at most 3 characters
+    std::string next;
+  };
+  const std::string chunk(1 << 16, 'c');
+  const std::vector<Case> cases = {
+      {"", 1, "one\ntwo\n"},
+      {"one\ntwo\n", 1, "three\n"},
+      {"ab\r", 1, "\nnext"},
+      {"ab\r", 2, "\nnext"},
+      {"abc\r", 1, "next\n"},
+      {chunk.substr(1) + "\r\nz", 1, "next\r\n"},
+      {chunk.substr(1) + "\r\nz", 21845, "next\r\n"},
+      {"stop\x1a after", 1, "the next\n"},
+      {"stop\x1a after", 3, "the next\n"},
+      {"a long line of text", 2, "short\r\n\x1a"},
+  };
+  auto source = std::make_unique<ViewSource>();
+  ViewSource* view = source.get();
+  TextReader reader(std::move(source));
+  for (const Case& c : cases) {
+    view->reset(c.before);
+    reader.restart();
+    std::string piece;
+    for (size_t i = 0; i < c.piecesRead && reader.readLine(piece, 3); ++i) {
+    }
+    view->reset(c.next);
+    reader.restart();
+    EXPECT_FALSE(reader.atEnd());
+    std::string text;
+    while (reader.readLine(piece, kMaxLineRead)) text += piece;
+    EXPECT_EQ(text, dosText(c.next)) << c.before.size() << " " << c.piecesRead;
+    EXPECT_TRUE(reader.atEnd());
+  }
+  std::mt19937 random(65);
+  for (int round = 0; round < 1000; ++round) {
+    const std::string before = randomDosText(random, random() % (round % 10 == 0 ? 140000 : 200));
+    const std::string next = randomDosText(random, random() % (round % 10 == 5 ? 140000 : 200));
+    view->reset(before);
+    reader.restart();
+    std::string piece;
+    for (size_t n = random() % 5000; n > 0 && reader.readLine(piece, 1 + random() % 100); --n) {
+    }
+    view->reset(next);
+    reader.restart();
+    std::string text;
+    while (reader.readLine(piece, kMaxLineRead)) text += piece;
+    ASSERT_EQ(text, dosText(next)) << round;
   }
 }
 
