@@ -133,7 +133,7 @@ void OutputFile::cutBack() {
   if (cuttable_ != nullptr) cuttable_->cutBack();
 }
 
-std::string mapDeviceName(std::string_view name) {
+std::string_view mapDeviceName(std::string_view name) {
   // Each comparison sees the name that the ones before it have left.
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kDevices{{
       {"CON:", "CON"},
@@ -149,7 +149,7 @@ std::string mapDeviceName(std::string_view name) {
   for (const auto& [spelling, device] : kDevices) {
     if (mapped == spelling) mapped = device;
   }
-  return std::string(mapped);
+  return mapped;
 }
 
 namespace {
@@ -163,7 +163,7 @@ void noteFailedOpen(Session& s, std::string_view pattern, std::string_view name,
 }  // namespace
 
 InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
-  std::string mapped = mapDeviceName(name);
+  const std::string mapped(mapDeviceName(name));
   Platform& os = s.platform;
   if (mapped == "CON") return InputFile(os.consoleInput(), s.program.codePage ? &s : nullptr);
   std::unique_ptr<ByteSource> source;
@@ -214,7 +214,7 @@ enum class Output { Document, WorkFile, Message };
 
 OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy* copy,
                       size_t copyLimit) {
-  std::string mapped = mapDeviceName(name);
+  const std::string mapped(mapDeviceName(name));
   Platform& os = s.platform;
   if (mapped == "CON") return OutputFile(os.console());
   std::unique_ptr<ByteSink> sink;
@@ -290,7 +290,7 @@ bool climbsOut(std::string_view name) {
 
 InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
   refused = false;
-  std::string mapped = mapDeviceName(name);
+  const std::string mapped(mapDeviceName(name));
   if (mapped == "CON") return openNamedInput(s, name);
   refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
   if (refused) return {};

@@ -133,8 +133,9 @@ struct KeptFiles {
   std::string failedOpen;     // what the last open that failed was, said for the user
 };
 
-// Maps the DOS device spellings ("CON:", "lst:", ...) to the device names.
-std::string mapDeviceName(std::string_view name);
+// Maps the DOS device spellings ("CON:", "lst:", ...) to the device names;
+// any other name is given back as it is.
+std::string_view mapDeviceName(std::string_view name);
 
 // With copy given, what is read is also kept there while it stays within
 // copyLimit bytes.
