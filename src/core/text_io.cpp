@@ -52,7 +52,10 @@ bool TextReader::fill() {
       heldCarriageReturn_ = false;
     }
     size_t n = source_->read(buffer_.get() + end_, capacity_ - end_);
-    if (n == 0) sourceDone_ = true;
+    if (n == 0) {
+      sourceDone_ = true;  // a CR held back is what the buffer holds, and stays as it is
+      continue;
+    }
     end_ += n;
     if (lineEnds_ == LineEnds::AsRead) continue;
     char* data = buffer_.get();
