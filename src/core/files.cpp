@@ -197,6 +197,7 @@ InputFile CopyReader::open(std::string_view text) {
     view_ = view.get();
     reader_ = std::make_unique<TextReader>(std::move(view));
   }
+  reader_->peek();  // the text is at hand: the first look at what is buffered finds it
   return InputFile(*reader_);
 }
 
