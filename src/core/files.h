@@ -36,9 +36,9 @@ struct FileCopy {
   }
 };
 
-// An open input: owned, or borrowed from the console (never closed). One
-// read through a code page reports to reportsTo what each line read held
-// that the code page could not.
+// An open input: owned, or borrowed from the console or a CopyReader (never
+// closed). One read through a code page reports to reportsTo what each line
+// read held that the code page could not.
 class InputFile {
  public:
   InputFile() = default;
