@@ -228,9 +228,10 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
         output == Output::WorkFile ? os.openWorkFile(mapped) : os.openFileForWriting(mapped, true);
     // A template that the run itself writes to must be read afresh every time.
     TemplateCache& cache = s.program.kept.templateCache;
+    // The copy itself goes when the next pass opens the template, since a
+    // pass may still be reading it now.
     if (sink && !cache.identity.empty() && os.fileIdentity(mapped) == cache.identity) {
       cache.writtenTo = true;
-      cache.copy = FileCopy{};
     }
   }
   if (!sink) {

@@ -106,6 +106,7 @@ InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
   }
   TemplateCache& cache = kept.templateCache;
   if (cache.copy.whole && !cache.writtenTo) return openTemplateCopy(s, cache.copy.text);
+  if (cache.writtenTo) cache.copy = FileCopy{};
   cache.identity = cache.writtenTo ? "" : s.platform.fileIdentity(std::string(mapDeviceName(name)));
   if (cache.identity.empty()) return openNamedInput(s, name);
   return openNamedInput(s, name, &cache.copy, kKeptCopyLimit);
