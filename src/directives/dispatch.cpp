@@ -40,7 +40,6 @@ void overtypeDirective(Session& s, std::string&, size_t) {
   s.program.directives.overtypeMode = true;
 }
 
-// In the order in which they are tested: the first one found decides.
 constexpr std::array<Directive, 9> kDirectiveTable{{
     {"#define", Region::AfterSeparator, 1, defineDirective},
     {"#insert", Region::None, 0, insertDirective},
@@ -52,6 +51,33 @@ constexpr std::array<Directive, 9> kDirectiveTable{{
     {"#announce", Region::Argument, 1, announceDirective},
     {"#include", Region::Argument, 1, includeDirective},
 }};
+
+// No two different keywords fit the window together, so the first place
+// where some keyword stands decides which directive the line is.
+constexpr bool keywordsFitOneAtATime() {
+  for (const Directive& a : kDirectiveTable) {
+    for (const Directive& b : kDirectiveTable) {
+      if (a.keyword != b.keyword && a.keyword.size() + b.keyword.size() <= kKeywordWindow) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(keywordsFitOneAtATime());
+
+// The directive whose keyword stands in the window at position at, if any.
+const Directive* directiveAt(std::string_view window, size_t at) {
+  if (at + 1 == window.size()) return nullptr;
+  for (const Directive& directive : kDirectiveTable) {
+    // The byte after the '#' tells most keywords apart without a comparison.
+    if (window[at + 1] == directive.keyword[1] &&
+        window.substr(at).starts_with(directive.keyword)) {
+      return &directive;
+    }
+  }
+  return nullptr;
+}
 
 void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
   size_t argument = at + directive.keyword.size() + directive.skipped;
@@ -73,17 +99,11 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
 int dispatchLine(Session& s, std::string& line, std::string& out) {
   out.clear();
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
-  // Every keyword begins with its only '#', so the first occurrence of a
-  // keyword in the window starts at the first '#' where it stands.
-  const size_t firstMark = window.find('#');
-  if (firstMark != std::string_view::npos) {
-    for (const Directive& directive : kDirectiveTable) {
-      for (size_t at = firstMark; at != std::string_view::npos; at = window.find('#', at + 1)) {
-        if (window.substr(at).starts_with(directive.keyword)) {
-          obey(s, line, directive, at);
-          return 0;
-        }
-      }
+  // Every keyword begins with its only '#'.
+  for (size_t at = window.find('#'); at != std::string_view::npos; at = window.find('#', at + 1)) {
+    if (const Directive* directive = directiveAt(window, at)) {
+      obey(s, line, *directive, at);
+      return 0;
     }
   }
   if (s.program.macros.macrosDefined()) expandMacros(s, line);

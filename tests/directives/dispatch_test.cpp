@@ -12,8 +12,9 @@
 namespace vantorell {
 namespace {
 
-// Each keyword is found wherever it begins, as long as it ends within the
-// first 12 characters; written in capitals it is text.
+// Each keyword is found wherever it begins, also after '#'s that begin no
+// keyword, as long as it ends within the first 12 characters; written in
+// capitals it is text.
 TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
   for (std::string keyword : {"#define", "#insert", "#overtype", "#default", "#input", "#random",
                               "#repeat", "#announce", "#include"}) {
@@ -28,6 +29,8 @@ TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
         {keyword + " a,,b\n", 0},
         {std::string(latest, '-') + keyword + " a,,b\n", 0},
         {std::string(latest + 1, '-') + keyword + " a,,b\n", 1},
+        {std::string(latest, '#') + keyword + " a,,b\n", 0},  // after marks that begin none
+        {std::string(11, '-') + keyword + "\n", 1},           // its mark ends the window
         {capitals + " a,,b\n", 1},
     };
     for (const Case& c : cases) {
