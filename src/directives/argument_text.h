@@ -11,10 +11,7 @@ namespace vantorell {
 
 // Turns the caret escapes of the argument into control characters, inside the line.
 inline void translateArgument(std::string& line, size_t argument) {
-  if (line.find('^', argument) == std::string::npos) return;
-  std::string text = line.substr(argument);
-  translateCarets(text);
-  line.replace(argument, std::string::npos, text);
+  translateCarets(line, argument);
 }
 
 // The text without its last character when that is a line end.
