@@ -8,6 +8,13 @@ namespace vantorell {
 
 struct Session;
 
+// Working texts of #input, kept from one to the next so that they allocate
+// nothing once they have grown to fit.
+struct InputWork {
+  std::string answer;  // as read, then with its macros expanded
+  std::string value;   // the body that the answer template gives
+};
+
 // Each takes the line and the position of its argument in it, and may
 // rewrite the argument in place.
 void defineDirective(Session& s, std::string& line, size_t argument);
