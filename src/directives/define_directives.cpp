@@ -77,27 +77,28 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
 
 }  // namespace
 
-void defineDirective(Session& s, std::string& line, size_t argument) {
+void defineDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   std::string_view name;
-  std::string_view body = splitAtSeparator(std::string_view(line).substr(argument), name);
+  std::string_view body =
+      splitAt(argumentText(line, argument), name, argumentSeparator(line, argument));
   body = body.substr(0, body.find('\n'));
   enterMacro(s, name, body);
 }
 
-void defaultDirective(Session& s, std::string& line, size_t argument) {
-  std::string_view text = withoutLineEnd(std::string_view(line).substr(argument));
+void defaultDirective(Session& s, std::string& line, Argument argument) {
+  std::string_view text = withoutLineEnd(argumentText(line, argument));
   s.program.directives.defaultAnswer.assign(text.substr(0, kDefaultAnswerLength));
 }
 
-void inputDirective(Session& s, std::string& line, size_t argument) {
+void inputDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   s.program.moreInput = true;
   s.run.inputRead = true;
   s.program.consoleUsed = true;
   std::string_view name;
-  std::string_view rest = std::string_view(line).substr(argument);
-  cutAtSeparator(rest, name);
+  std::string_view rest = argumentText(line, argument);
+  cutAt(rest, name, argumentSeparator(line, argument));
   std::string_view prompt;
   std::string_view answerTemplate = rest;
   long mark;
@@ -144,10 +145,11 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
   enterMacro(s, name, value);
 }
 
-void randomDirective(Session& s, std::string& line, size_t argument) {
+void randomDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   std::string_view name;
-  std::string_view rest = splitAtSeparator(std::string_view(line).substr(argument), name);
+  std::string_view rest =
+      splitAt(argumentText(line, argument), name, argumentSeparator(line, argument));
   // The choices are the texts that a ",," closes; only when there is none
   // does the text after the last one count.
   std::array<std::string_view, kMaxChoices + 1> choices;

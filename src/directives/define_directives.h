@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "directives/argument_text.h"
+
 namespace vantorell {
 
 struct Session;
@@ -15,11 +17,11 @@ struct InputWork {
   std::string value;   // the body that the answer template gives
 };
 
-// Each takes the line and the position of its argument in it, and may
-// rewrite the argument in place.
-void defineDirective(Session& s, std::string& line, size_t argument);
-void defaultDirective(Session& s, std::string& line, size_t argument);
-void inputDirective(Session& s, std::string& line, size_t argument);
-void randomDirective(Session& s, std::string& line, size_t argument);
+// Each takes the line and where its argument stands in it, and may rewrite
+// the argument in place.
+void defineDirective(Session& s, std::string& line, Argument argument);
+void defaultDirective(Session& s, std::string& line, Argument argument);
+void inputDirective(Session& s, std::string& line, Argument argument);
+void randomDirective(Session& s, std::string& line, Argument argument);
 
 }  // namespace vantorell

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "directives/argument_text.h"
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
 #include "directives/output_directives.h"
@@ -23,7 +24,7 @@ enum class Region {
   Argument,        // the argument
 };
 
-using Action = void (*)(Session&, std::string& line, size_t argument);
+using Action = void (*)(Session&, std::string& line, Argument argument);
 
 struct Directive {
   std::string_view keyword;
@@ -32,11 +33,11 @@ struct Directive {
   Action action;
 };
 
-void insertDirective(Session& s, std::string&, size_t) {
+void insertDirective(Session& s, std::string&, Argument) {
   s.program.directives.overtypeMode = false;
 }
 
-void overtypeDirective(Session& s, std::string&, size_t) {
+void overtypeDirective(Session& s, std::string&, Argument) {
   s.program.directives.overtypeMode = true;
 }
 
@@ -80,18 +81,30 @@ const Directive* directiveAt(std::string_view window, size_t at) {
 }
 
 void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
-  size_t argument = at + directive.keyword.size() + directive.skipped;
+  Argument argument{at + directive.keyword.size() + directive.skipped};
+  long separator = -1;  // the line's first ",,", when it was searched for
   if (directive.region != Region::None && s.program.macros.macrosDefined()) {
-    size_t from = argument;
+    size_t from = argument.start;
     if (directive.region == Region::AfterSeparator) {
-      long separator = findText(line, ",,");
-      from = separator < 0 ? 1 : static_cast<size_t>(separator) + 2;
+      separator = findText(line, kSeparator);
+      from = separator < 0 ? 1 : static_cast<size_t>(separator) + kSeparator.size();
     }
     expandMacros(s, line, std::min(from, line.size()));
   }
+  // The expansion keeps the line before from unless it cuts the line short,
+  // so a ",," that still stands there is the line's first, and the
+  // argument's first when the argument starts before it.
+  if (separator >= 0) {
+    const auto place = static_cast<size_t>(separator);
+    if (place >= argument.start && place + kSeparator.size() <= line.size() &&
+        std::string_view(line).substr(place).starts_with(kSeparator)) {
+      argument.separator = place;
+    }
+  }
   // The argument starts where it stood before the expansion; a keyword that
   // ends the line has the empty argument.
-  directive.action(s, line, std::min(argument, line.size()));
+  argument.start = std::min(argument.start, line.size());
+  directive.action(s, line, argument);
 }
 
 }  // namespace
