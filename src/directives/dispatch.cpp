@@ -97,7 +97,7 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
   if (separator >= 0) {
     const auto place = static_cast<size_t>(separator);
     if (place >= argument.start && place + kSeparator.size() <= line.size() &&
-        std::string_view(line).substr(place).starts_with(kSeparator)) {
+        std::string_view(line.data() + place, kSeparator.size()) == kSeparator) {
       argument.separator = place;
     }
   }
