@@ -58,11 +58,6 @@ inline std::string_view splitAt(std::string_view text, std::string_view& before,
   return text.substr(std::min<size_t>(2, text.size()));
 }
 
-// Splits text at its first ",," as splitAt does.
-inline std::string_view splitAtSeparator(std::string_view text, std::string_view& before) {
-  return splitAt(text, before, findText(text, kSeparator));
-}
-
 // The argument's text, from its start to the end of the line.
 inline std::string_view argumentText(std::string_view line, const Argument& argument) {
   return line.substr(argument.start);
@@ -75,6 +70,12 @@ inline long argumentSeparator(std::string_view line, const Argument& argument) {
     return static_cast<long>(argument.separator - argument.start);
   }
   return findText(argumentText(line, argument), kSeparator);
+}
+
+// Splits the argument at its first ",," as splitAt does.
+inline std::string_view splitArgument(std::string_view line, const Argument& argument,
+                                      std::string_view& before) {
+  return splitAt(argumentText(line, argument), before, argumentSeparator(line, argument));
 }
 
 }  // namespace vantorell

@@ -80,8 +80,7 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
 void defineDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   std::string_view name;
-  std::string_view body =
-      splitAt(argumentText(line, argument), name, argumentSeparator(line, argument));
+  std::string_view body = splitArgument(line, argument, name);
   body = body.substr(0, body.find('\n'));
   enterMacro(s, name, body);
 }
@@ -148,8 +147,7 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
 void randomDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   std::string_view name;
-  std::string_view rest =
-      splitAt(argumentText(line, argument), name, argumentSeparator(line, argument));
+  std::string_view rest = splitArgument(line, argument, name);
   // The choices are the texts that a ",," closes; only when there is none
   // does the text after the last one count.
   std::array<std::string_view, kMaxChoices + 1> choices;

@@ -121,8 +121,7 @@ void repeatDirective(Session& s, std::string& line, Argument argument) {
   }
   NestingLevel level(s);
   std::string_view before;
-  std::string countPart(
-      splitAt(argumentText(line, argument), before, argumentSeparator(line, argument)));
+  std::string countPart(splitArgument(line, argument, before));
   std::string text(before);
   // Macros in the count are expanded once more, and a directive in it is obeyed.
   std::string count;
