@@ -53,19 +53,20 @@ constexpr std::array<Directive, 9> kDirectiveTable{{
     {"#include", Region::Argument, 1, includeDirective},
 }};
 
-// No two different keywords fit the window together, so the first place
-// where some keyword stands decides which directive the line is.
-constexpr bool keywordsFitOneAtATime() {
+// No two different keywords fit the window together and none begins
+// another, so the first place where some keyword stands decides which
+// directive the line is, whatever the order of the table.
+constexpr bool keywordsStandAlone() {
   for (const Directive& a : kDirectiveTable) {
     for (const Directive& b : kDirectiveTable) {
-      if (a.keyword != b.keyword && a.keyword.size() + b.keyword.size() <= kKeywordWindow) {
-        return false;
-      }
+      if (a.keyword == b.keyword) continue;
+      if (a.keyword.size() + b.keyword.size() <= kKeywordWindow) return false;
+      if (a.keyword.starts_with(b.keyword)) return false;
     }
   }
   return true;
 }
-static_assert(keywordsFitOneAtATime());
+static_assert(keywordsStandAlone());
 
 // The directive whose keyword stands in the window at position at, if any.
 const Directive* directiveAt(std::string_view window, size_t at) {
