@@ -18,6 +18,7 @@
 #include "core/origins.h"
 #include "core/platform.h"
 #include "core/report.h"
+#include "directives/define_directives.h"
 #include "directives/dispatch.h"
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
@@ -97,11 +98,13 @@ struct LineState {
   std::vector<std::pair<std::string, int32_t>> reportCounts;
 };
 
-// Storage that one expression, one macro use or one field needs while it is
-// worked, kept so that the common path allocates nothing once it has grown.
+// Storage that one expression, one macro use, one #input or one field needs
+// while it is worked, kept so that the common path allocates nothing once it
+// has grown.
 struct Scratch {
   LexerState lexer;
   MacroArguments macro;
+  InputWork input;
   FieldWork field;
 };
 

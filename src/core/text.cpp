@@ -69,26 +69,28 @@ long findTextFrom(std::string_view text, std::string_view pattern, size_t from) 
   return -1;
 }
 
-void translateCarets(std::string& text) {
-  size_t caret = text.find('^');
+void translateCarets(std::string& text, size_t from) {
+  size_t caret = text.find('^', from);
   if (caret == std::string::npos) return;
-  std::string result(text, 0, caret);
+  // An escape takes two characters and gives one or none, so the result is
+  // written over what has been read.
+  size_t written = caret;
   for (size_t i = caret; i < text.size(); ++i) {
     char c = text[i];
     if (c != '^') {
-      result.push_back(c);
+      text[written++] = c;
       continue;
     }
     if (i + 1 == text.size()) break;  // a final caret contributes nothing
     char next = text[++i];
     if (next == '^' || next == '@' || next == ']' || next == '>') {
-      result.push_back(next);
+      text[written++] = next;
       continue;
     }
     char code = static_cast<char>(static_cast<unsigned char>(next) & 0x1f);
-    if (code != '\0') result.push_back(code);
+    if (code != '\0') text[written++] = code;
   }
-  text.swap(result);
+  text.resize(written);
 }
 
 int16_t toInt16(double x) {

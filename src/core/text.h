@@ -16,8 +16,9 @@ long findText(std::string_view text, std::string_view pattern);
 // The same scan starting at position from; the result counts from the start of text.
 long findTextFrom(std::string_view text, std::string_view pattern, size_t from);
 
-// Turns caret escapes into control characters, in place.
-void translateCarets(std::string& text);
+// Turns the caret escapes of text from position from on into control
+// characters, in place; what comes before from stays as it is.
+void translateCarets(std::string& text, size_t from = 0);
 
 // A to Z for a to z; nothing else changes.
 inline char upperCase(char c) {

@@ -9,12 +9,23 @@
 
 namespace vantorell {
 
-// Turns the caret escapes of the argument into control characters, inside the line.
-inline void translateArgument(std::string& line, size_t argument) {
-  if (line.find('^', argument) == std::string::npos) return;
-  std::string text = line.substr(argument);
-  translateCarets(text);
-  line.replace(argument, std::string::npos, text);
+// The text that separates the parts of a directive's argument.
+inline constexpr std::string_view kSeparator = ",,";
+
+// Where a directive's argument stands in its line: its start, and its first
+// ",," when the dispatch has found it already (npos: not known).
+struct Argument {
+  size_t start = 0;
+  size_t separator = std::string::npos;
+};
+
+// Turns the caret escapes of the argument into control characters, inside
+// the line. One before the separator may move it, which is then not known.
+inline void translateArgument(std::string& line, Argument& argument) {
+  const size_t caret = line.find('^', argument.start);
+  if (caret == std::string::npos) return;
+  if (caret < argument.separator) argument.separator = std::string::npos;
+  translateCarets(line, caret);
 }
 
 // The text without its last character when that is a line end.
@@ -23,23 +34,48 @@ inline std::string_view withoutLineEnd(std::string_view text) {
   return text;
 }
 
-// Cuts text at its first ",,": before receives what precedes it and text
-// keeps what follows it. False, with both unchanged, when there is none.
-inline bool cutAtSeparator(std::string_view& text, std::string_view& before) {
-  long separator = findText(text, ",,");
+// Cuts text at the ",," at position separator: before receives what
+// precedes it and text keeps what follows it. False, with both unchanged,
+// when separator is -1 (none).
+inline bool cutAt(std::string_view& text, std::string_view& before, long separator) {
   if (separator < 0) return false;
   before = text.substr(0, static_cast<size_t>(separator));
-  text.remove_prefix(static_cast<size_t>(separator) + 2);
+  text.remove_prefix(static_cast<size_t>(separator) + kSeparator.size());
   return true;
 }
 
-// Splits text at its first ",,": before is what precedes it and the result
-// is what follows it. Without one, before is empty and the result starts at
-// the third character (or at the end of a shorter text).
-inline std::string_view splitAtSeparator(std::string_view text, std::string_view& before) {
-  if (cutAtSeparator(text, before)) return text;
+// Cuts text at its first ",," as cutAt does.
+inline bool cutAtSeparator(std::string_view& text, std::string_view& before) {
+  return cutAt(text, before, findText(text, kSeparator));
+}
+
+// Splits text at the ",," at position separator: before is what precedes
+// it and the result is what follows it. Without one (-1), before is empty
+// and the result starts at the third character (or at the end of a shorter text).
+inline std::string_view splitAt(std::string_view text, std::string_view& before, long separator) {
+  if (cutAt(text, before, separator)) return text;
   before = {};
   return text.substr(std::min<size_t>(2, text.size()));
+}
+
+// The argument's text, from its start to the end of the line.
+inline std::string_view argumentText(std::string_view line, const Argument& argument) {
+  return line.substr(argument.start);
+}
+
+// Where the argument's first ",," stands, counted from the argument's start,
+// or -1: as the dispatch found it, else searched for.
+inline long argumentSeparator(std::string_view line, const Argument& argument) {
+  if (argument.separator != std::string::npos) {
+    return static_cast<long>(argument.separator - argument.start);
+  }
+  return findText(argumentText(line, argument), kSeparator);
+}
+
+// Splits the argument at its first ",," as splitAt does.
+inline std::string_view splitArgument(std::string_view line, const Argument& argument,
+                                      std::string_view& before) {
+  return splitAt(argumentText(line, argument), before, argumentSeparator(line, argument));
 }
 
 }  // namespace vantorell

@@ -20,6 +20,10 @@ namespace {
 constexpr size_t kDefaultAnswerLength = 49;
 constexpr int kMaxChoices = 6;
 constexpr std::string_view kAnswerMark = "$I";
+// The answer template of an #input without one, and where its mark stands.
+constexpr std::string_view kPlainAnswer = "$I\n";
+constexpr long kPlainAnswerMark = 0;
+static_assert(kPlainAnswer.substr(kPlainAnswerMark).starts_with(kAnswerMark));
 
 // A template line's name is at most a line piece long; a longer one, from a
 // #repeat count that macros made, is refused (expansion compares long names).
@@ -73,32 +77,36 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
 
 }  // namespace
 
-void defineDirective(Session& s, std::string& line, size_t argument) {
+void defineDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   std::string_view name;
-  std::string_view body = splitAtSeparator(std::string_view(line).substr(argument), name);
+  std::string_view body = splitArgument(line, argument, name);
   body = body.substr(0, body.find('\n'));
   enterMacro(s, name, body);
 }
 
-void defaultDirective(Session& s, std::string& line, size_t argument) {
-  std::string_view text = withoutLineEnd(std::string_view(line).substr(argument));
+void defaultDirective(Session& s, std::string& line, Argument argument) {
+  std::string_view text = withoutLineEnd(argumentText(line, argument));
   s.program.directives.defaultAnswer.assign(text.substr(0, kDefaultAnswerLength));
 }
 
-void inputDirective(Session& s, std::string& line, size_t argument) {
+void inputDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   s.program.moreInput = true;
   s.run.inputRead = true;
   s.program.consoleUsed = true;
   std::string_view name;
-  std::string_view rest = std::string_view(line).substr(argument);
-  cutAtSeparator(rest, name);
+  std::string_view rest = argumentText(line, argument);
+  cutAt(rest, name, argumentSeparator(line, argument));
   std::string_view prompt;
   std::string_view answerTemplate = rest;
-  if (!cutAtSeparator(answerTemplate, prompt)) {
+  long mark;
+  if (cutAtSeparator(answerTemplate, prompt)) {
+    mark = findText(answerTemplate, kAnswerMark);
+  } else {
     prompt = withoutLineEnd(rest);
-    answerTemplate = "$I\n";
+    answerTemplate = kPlainAnswer;
+    mark = kPlainAnswerMark;
   }
   // Under --quiet a prompt is shown only to a person typing the answers;
   // the answers of a file are asked no question.
@@ -109,7 +117,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
     console.write(" --> ");
   }
 
-  std::string answer;
+  std::string& answer = s.scratch.input.answer;
   if (fromFile) {
     takeColumnAnswer(s, name, answer);
   } else {
@@ -124,8 +132,7 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
 
   // The answer takes the place of the first "$I"; a template without one
   // is the value as it stands.
-  std::string value;
-  long mark = findText(answerTemplate, kAnswerMark);
+  std::string& value = s.scratch.input.value;
   if (mark >= 0) {
     value.assign(answerTemplate.substr(0, static_cast<size_t>(mark)));
     value.append(answer);
@@ -137,10 +144,10 @@ void inputDirective(Session& s, std::string& line, size_t argument) {
   enterMacro(s, name, value);
 }
 
-void randomDirective(Session& s, std::string& line, size_t argument) {
+void randomDirective(Session& s, std::string& line, Argument argument) {
   translateArgument(line, argument);
   std::string_view name;
-  std::string_view rest = splitAtSeparator(std::string_view(line).substr(argument), name);
+  std::string_view rest = splitArgument(line, argument, name);
   // The choices are the texts that a ",," closes; only when there is none
   // does the text after the last one count.
   std::array<std::string_view, kMaxChoices + 1> choices;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "directives/argument_text.h"
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
 #include "directives/output_directives.h"
@@ -23,7 +24,7 @@ enum class Region {
   Argument,        // the argument
 };
 
-using Action = void (*)(Session&, std::string& line, size_t argument);
+using Action = void (*)(Session&, std::string& line, Argument argument);
 
 struct Directive {
   std::string_view keyword;
@@ -32,15 +33,14 @@ struct Directive {
   Action action;
 };
 
-void insertDirective(Session& s, std::string&, size_t) {
+void insertDirective(Session& s, std::string&, Argument) {
   s.program.directives.overtypeMode = false;
 }
 
-void overtypeDirective(Session& s, std::string&, size_t) {
+void overtypeDirective(Session& s, std::string&, Argument) {
   s.program.directives.overtypeMode = true;
 }
 
-// In the order in which they are tested: the first one found decides.
 constexpr std::array<Directive, 9> kDirectiveTable{{
     {"#define", Region::AfterSeparator, 1, defineDirective},
     {"#insert", Region::None, 0, insertDirective},
@@ -53,19 +53,59 @@ constexpr std::array<Directive, 9> kDirectiveTable{{
     {"#include", Region::Argument, 1, includeDirective},
 }};
 
+// No two different keywords fit the window together and none begins
+// another, so the first place where some keyword stands decides which
+// directive the line is, whatever the order of the table.
+constexpr bool keywordsStandAlone() {
+  for (const Directive& a : kDirectiveTable) {
+    for (const Directive& b : kDirectiveTable) {
+      if (a.keyword == b.keyword) continue;
+      if (a.keyword.size() + b.keyword.size() <= kKeywordWindow) return false;
+      if (a.keyword.starts_with(b.keyword)) return false;
+    }
+  }
+  return true;
+}
+static_assert(keywordsStandAlone());
+
+// The directive whose keyword stands in the window at position at, if any.
+const Directive* directiveAt(std::string_view window, size_t at) {
+  if (at + 1 == window.size()) return nullptr;
+  for (const Directive& directive : kDirectiveTable) {
+    // The byte after the '#' tells most keywords apart without a comparison.
+    if (window[at + 1] == directive.keyword[1] &&
+        window.substr(at).starts_with(directive.keyword)) {
+      return &directive;
+    }
+  }
+  return nullptr;
+}
+
 void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
-  size_t argument = at + directive.keyword.size() + directive.skipped;
+  Argument argument{at + directive.keyword.size() + directive.skipped};
+  long separator = -1;  // the line's first ",,", when it was searched for
   if (directive.region != Region::None && s.program.macros.macrosDefined()) {
-    size_t from = argument;
+    size_t from = argument.start;
     if (directive.region == Region::AfterSeparator) {
-      long separator = findText(line, ",,");
-      from = separator < 0 ? 1 : static_cast<size_t>(separator) + 2;
+      separator = findText(line, kSeparator);
+      from = separator < 0 ? 1 : static_cast<size_t>(separator) + kSeparator.size();
     }
     expandMacros(s, line, std::min(from, line.size()));
   }
+  // The expansion keeps the line before from unless it cuts the line short,
+  // so a ",," that still stands there is the line's first, and the
+  // argument's first when the argument starts before it.
+  if (separator >= 0) {
+    const auto place = static_cast<size_t>(separator);
+    if (place >= argument.start && place + kSeparator.size() <= line.size() &&
+        std::string_view(line.data() + place, kSeparator.size()) == kSeparator) {
+      argument.separator = place;
+    }
+  }
   // The argument starts where it stood before the expansion; a keyword that
   // ends the line has the empty argument.
-  directive.action(s, line, std::min(argument, line.size()));
+  argument.start = std::min(argument.start, line.size());
+  directive.action(s, line, argument);
 }
 
 }  // namespace
@@ -73,17 +113,11 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
 int dispatchLine(Session& s, std::string& line, std::string& out) {
   out.clear();
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
-  // Every keyword begins with its only '#', so the first occurrence of a
-  // keyword in the window starts at the first '#' where it stands.
-  const size_t firstMark = window.find('#');
-  if (firstMark != std::string_view::npos) {
-    for (const Directive& directive : kDirectiveTable) {
-      for (size_t at = firstMark; at != std::string_view::npos; at = window.find('#', at + 1)) {
-        if (window.substr(at).starts_with(directive.keyword)) {
-          obey(s, line, directive, at);
-          return 0;
-        }
-      }
+  // Every keyword begins with its only '#'.
+  for (size_t at = window.find('#'); at != std::string_view::npos; at = window.find('#', at + 1)) {
+    if (const Directive* directive = directiveAt(window, at)) {
+      obey(s, line, *directive, at);
+      return 0;
     }
   }
   if (s.program.macros.macrosDefined()) expandMacros(s, line);

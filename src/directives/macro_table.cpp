@@ -9,25 +9,6 @@ namespace vantorell {
 
 namespace {
 
-// How many characters a and b have in common at their start, compared
-// eight at a time.
-size_t commonPrefixLength(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t x;
-      uint64_t y;
-      std::memcpy(&x, a.data() + i, 8);
-      std::memcpy(&y, b.data() + i, 8);
-      // The lowest differing byte of the words is the first in the texts.
-      if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
-    }
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
 // The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
 uint64_t orderOf(std::string_view name) {
   uint64_t order = 0;

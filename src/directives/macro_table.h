@@ -2,7 +2,10 @@
 // index that tells which names occur at a place of a text.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,10 +114,47 @@ class MacroIndex {
   std::vector<MacroId> longPrefix_;
 };
 
+// How many characters a and b have in common at their start, compared
+// eight at a time.
+inline size_t commonPrefixLength(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      uint64_t y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      // The lowest differing byte of the words is the first in the texts.
+      if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Names compare byte by byte as unsigned values; a prefix compares lower.
+// Inline, without a call of the library's comparison: most names differ
+// within their first few bytes.
+inline int compareNames(std::string_view a, std::string_view b) {
+  const size_t common = commonPrefixLength(a, b);
+  if (common < a.size() && common < b.size()) {
+    return static_cast<unsigned char>(a[common]) < static_cast<unsigned char>(b[common]) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The table's order of names; transparent, so a view of a text looks a name
+// up without a copy.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return compareNames(a, b) < 0; }
+};
+
 // Every macro of the program run; entries are never removed.
 struct MacroTable {
-  std::vector<MacroEntry> entries;                    // by MacroId, in order of definition
-  std::map<std::string, MacroId, std::less<>> names;  // every name, in ascending order
+  std::vector<MacroEntry> entries;                 // by MacroId, in order of definition
+  std::map<std::string, MacroId, NameLess> names;  // every name, in ascending order
   MacroIndex index;
   size_t longestName = 0;
 
@@ -127,11 +167,6 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
 
 // Enters a macro, or gives an existing one the new body.
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body);
-
-// Names compare byte by byte as unsigned values; a prefix compares lower.
-inline int compareNames(std::string_view a, std::string_view b) {
-  return a.compare(b);
-}
 
 // Whether the name of a compares lower than that of b; mostly their orders tell.
 inline bool nameBelow(const MacroEntry& a, const MacroEntry& b) {

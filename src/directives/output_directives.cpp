@@ -113,7 +113,7 @@ bool definesMacros(std::string_view text) {
 
 }  // namespace
 
-void repeatDirective(Session& s, std::string& line, size_t argument) {
+void repeatDirective(Session& s, std::string& line, Argument argument) {
   if (overBudget(s)) return;
   if (tooDeep(s)) {
     reportError(s, ErrorCategory::Macro, msg::kRepeatTooDeep);
@@ -121,7 +121,7 @@ void repeatDirective(Session& s, std::string& line, size_t argument) {
   }
   NestingLevel level(s);
   std::string_view before;
-  std::string countPart(splitAtSeparator(std::string_view(line).substr(argument), before));
+  std::string countPart(splitArgument(line, argument, before));
   std::string text(before);
   // Macros in the count are expanded once more, and a directive in it is obeyed.
   std::string count;
@@ -136,9 +136,9 @@ void repeatDirective(Session& s, std::string& line, size_t argument) {
   }
 }
 
-void includeDirective(Session& s, std::string& line, size_t argument) {
+void includeDirective(Session& s, std::string& line, Argument argument) {
   if (overBudget(s)) return;
-  std::string_view name = withoutLineEnd(std::string_view(line).substr(argument));
+  std::string_view name = withoutLineEnd(argumentText(line, argument));
   if (tooDeep(s)) {
     reportError(s, ErrorCategory::Macro, msg::kIncludeTooDeep);
     return;
@@ -162,10 +162,10 @@ void includeDirective(Session& s, std::string& line, size_t argument) {
   file.close();
 }
 
-void announceDirective(Session& s, std::string& line, size_t argument) {
+void announceDirective(Session& s, std::string& line, Argument argument) {
   s.program.consoleUsed = true;
   translateArgument(line, argument);
-  std::string_view message = std::string_view(line).substr(argument);
+  std::string_view message = argumentText(line, argument);
   std::string shown;
   for (size_t at = 0; at < message.size();) {
     char c = message[at++];

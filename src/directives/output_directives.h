@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "directives/argument_text.h"
+
 namespace vantorell {
 
 struct Session;
 
-// Each takes the line and the position of its argument in it, and may
-// rewrite the argument in place.
-void repeatDirective(Session& s, std::string& line, size_t argument);
-void includeDirective(Session& s, std::string& line, size_t argument);
-void announceDirective(Session& s, std::string& line, size_t argument);
+// Each takes the line and where its argument stands in it, and may rewrite
+// the argument in place.
+void repeatDirective(Session& s, std::string& line, Argument argument);
+void includeDirective(Session& s, std::string& line, Argument argument);
+void announceDirective(Session& s, std::string& line, Argument argument);
 
 }  // namespace vantorell

@@ -58,6 +58,25 @@ TEST(TranslateCarets, Table) {
   }
 }
 
+// Only the escapes from the given position on are translated, those that
+// begin there included; the text before it is kept as it is.
+TEST(TranslateCarets, FromAPosition) {
+  struct Case {
+    std::string in;
+    size_t from;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"^J^J", 2, "^J\n"},  {"^J^J", 1, "^J\n"}, {"a^^b^M", 1, "a^b\r"},
+      {"^Mab^", 3, "^Mab"}, {"^M", 2, "^M"},     {"^M", 5, "^M"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    translateCarets(text, c.from);
+    EXPECT_EQ(text, c.out) << c.in << " from " << c.from;
+  }
+}
+
 TEST(TranslateCarets, LongTextsAreTranslatedWhole) {
   std::string text(1000, 'x');
   text += "^J";

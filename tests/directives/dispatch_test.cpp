@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "core/files.h"
@@ -12,8 +13,9 @@
 namespace vantorell {
 namespace {
 
-// Each keyword is found wherever it begins, as long as it ends within the
-// first 12 characters; written in capitals it is text.
+// Each keyword is found wherever it begins, also after '#'s that begin no
+// keyword, as long as it ends within the first 12 characters; written in
+// capitals it is text.
 TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
   for (std::string keyword : {"#define", "#insert", "#overtype", "#default", "#input", "#random",
                               "#repeat", "#announce", "#include"}) {
@@ -28,6 +30,8 @@ TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
         {keyword + " a,,b\n", 0},
         {std::string(latest, '-') + keyword + " a,,b\n", 0},
         {std::string(latest + 1, '-') + keyword + " a,,b\n", 1},
+        {std::string(latest, '#') + keyword + " a,,b\n", 0},  // after marks that begin none
+        {std::string(11, '-') + keyword + "\n", 1},           // its mark ends the window
         {capitals + " a,,b\n", 1},
     };
     for (const Case& c : cases) {
@@ -69,6 +73,69 @@ TEST(DispatchLine, ExpandsTheRegionOfEachDirective) {
     std::string out;
     dispatchLine(s, line, out);
     EXPECT_EQ(line, c.expanded) << c.line;
+  }
+}
+
+// The name ends at the argument's own first ",," as it stands once the
+// macros after the line's first one are expanded and the carets are
+// translated; a caret escape before it moves it or makes another one.
+TEST(DispatchLine, TheNameEndsAtTheArgumentsFirstSeparator) {
+  struct Case {
+    std::string line;
+    std::string name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"#define A,,b,,c\n", "A", "b,,c"},
+      {"#define N,,N\n", "N", "n"},
+      {"#define A^^,,b\n", "A^", "b"},
+      {"#define A,^ ,b,,c\n", "A", "b,,c"},
+      {"#define A,,^Nb\n", "A",
+       "\x0e"
+       "b"},
+      {"x,,#define A,,b\n", "A", "b"},
+      {"#input A^^,,Say,,<$I>\n", "A^", "<yes>"},
+      {"#input A,^ ,Say,,<$I>\n", "A", "<yes>"},
+      {"#random A^^,,b,,\n", "A^", "b"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os("yes\n");
+    Session s(os);
+    defineMacro(s.program.macros, "N", "n");
+    std::string line = c.line;
+    std::string out;
+    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
+    std::optional<MacroId> id = findMacro(s.program.macros, c.name);
+    ASSERT_TRUE(id) << c.line;
+    EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
+  }
+}
+
+// A line longer than an expanded line may be is cut before its macros are
+// expanded; a ",," that the cut takes off separates nothing.
+TEST(DispatchLine, ASeparatorCutOffWithTheLineSeparatesNothing) {
+  struct Case {
+    std::string line;
+    std::string name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"#define AAA,,b\n", "", "A"},    // the cut leaves "#define AAA\n"
+      {"#define AA,,bcd\n", "", ","},   // "#define AA,\n"
+      {"#define A,,bcdef\n", "A", ""},  // "#define A,,\n"
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os;
+    Limits limits;
+    limits.expandedLine = 12;
+    Session s(os, limits);
+    defineMacro(s.program.macros, "N", "n");
+    std::string line = c.line;
+    std::string out;
+    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
+    std::optional<MacroId> id = findMacro(s.program.macros, c.name);
+    ASSERT_TRUE(id) << c.line;
+    EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
   }
 }
 

@@ -57,6 +57,36 @@ TEST(MacroTable, NamesCompareAsUnsignedBytes) {
   EXPECT_EQ(findMacro(table, "ab\x80"), 4);
 }
 
+// Names that agree in whole words of eight bytes and differ after them, in
+// a byte above 0x7f or in a zero byte, compare as the library's texts do.
+TEST(MacroTable, CompareNamesAgreesWithTheLibrary) {
+  using namespace std::string_literals;
+  const std::string word = "abcdefgh";
+  const std::vector<std::string> names = {
+      ""s,
+      "a"s,
+      "b"s,
+      "\x80"s,
+      word,
+      word + "x"s,
+      word + "\0"s,
+      word + word,
+      word + "abcdefgi"s,
+      word + "abcdef\xffh"s,
+      word + word + "\x80"s,
+      word + word + "\x7f"s,
+      "abcdefg\x80"s + word,
+      "abcdefg\x01"s + word,
+  };
+  auto sign = [](int x) { return (x > 0) - (x < 0); };
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      EXPECT_EQ(sign(compareNames(a, b)), sign(std::string_view(a).compare(b)))
+          << a.size() << "-byte " << a << " against " << b.size() << "-byte " << b;
+    }
+  }
+}
+
 // The order of two entries, which mostly their first eight bytes decide,
 // is that of their names: zero bytes, prefixes, high bytes, long names.
 TEST(MacroTable, EntriesCompareAsTheirNames) {
