@@ -1,5 +1,8 @@
 #include "fields/field_output.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/report.h"
@@ -17,12 +20,20 @@ namespace {
 static_assert(kNumberTextRoom > kMaxFormatWidth + 320);
 
 // Blanks the zeros at the end of a fraction, and then a point left last,
-// keeping the text's width.
-void blankTrailingZeros(std::string& number) {
-  if (number.find('.') == std::string::npos) return;
-  size_t at = number.size() - 1;
+// keeping the text's width. Only a text that ends in a zero or a point has
+// anything to blank, so only that one is searched for its point.
+void blankTrailingZeros(char* number, size_t length) {
+  if (length == 0) return;
+  size_t at = length - 1;
+  if (number[at] != '0' && number[at] != '.') return;
+  if (std::memchr(number, '.', length) == nullptr) return;
   while (at > 0 && number[at] == '0') number[at--] = ' ';
   if (number[at] == '.') number[at] = ' ';
+}
+
+// Writes value in format into number (kNumberTextRoom bytes) and returns its length.
+size_t writeNumber(const NumberFormat& format, double value, char* number) {
+  return format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
 }
 
 // Evaluates text for the current field; a failure also takes their totals
@@ -86,11 +97,11 @@ void sendMessage(Session& s, std::string_view text) {
 
 void writeNumberText(const NumberFormat& format, double value, std::string& out) {
   char number[kNumberTextRoom];
-  const size_t length =
-      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
-  out.assign(number, length);
+  out.assign(number, writeNumber(format, value, number));
 }
 
+// The text is made whole in one buffer, blanks and fill included, and
+// handed to result in one copy.
 void formatResult(Session& s, std::string& result, double value) {
   const FieldOptions& o = s.line.options;
   const size_t width = s.line.fieldText.size();
@@ -98,9 +109,14 @@ void formatResult(Session& s, std::string& result, double value) {
     result.assign(width, ' ');
     return;
   }
-  writeNumberText(s.program.format, value, result);
-  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
-  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
+  char text[kNumberTextRoom];
+  const size_t length = writeNumber(s.program.format, value, text);
+  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(text, length);
+  const size_t filled = o.ownWidth ? length : std::max(length, width);
+  const size_t inText = std::min(filled, sizeof text);
+  std::fill(text + length, text + inText, ' ');
+  result.assign(text, inText);
+  if (filled > inText) result.append(filled - inText, ' ');  // a field wider than the buffer
 }
 
 double assignValue(Session& s, std::string_view name, double value) {

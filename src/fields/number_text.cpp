@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -59,8 +60,11 @@ constexpr auto kDigitPairs = [] {
 // and at least one digit before the point; without the point when point is
 // false.
 size_t scaledLength(uint64_t whole, int places, bool point) {
-  size_t digits = 1;
-  while (digits < kWholePowers.size() && whole >= kWholePowers[digits]) ++digits;
+  // bits * 1233 / 4096 is the number of digits or one fewer; or-ing in 1
+  // counts 0 as one digit and changes no other count.
+  const uint64_t odd = whole | 1;
+  const auto fewer = static_cast<size_t>((std::bit_width(odd) * 1233) >> 12);
+  const size_t digits = fewer + (odd >= kWholePowers[fewer] ? 1 : 0);
   return std::max(digits, static_cast<size_t>(places) + 1) + (point ? 1 : 0);
 }
 
