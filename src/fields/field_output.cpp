@@ -50,7 +50,6 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
   message.clear();
   s.line.options.suppressValue = false;
   s.line.options.ownWidth = true;  // embedded values at their own width
-  std::string& value = s.scratch.field.embeddedValue;
   size_t at = 0;
   while (at < text.size()) {
     char c = text[at];
@@ -76,8 +75,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
     }
     double v = 0.0;
     evaluateHere(s, expression, v);
-    formatResult(s, value, v);
-    message.append(value);
+    formatResult(s, message, v);
     at = next;
   }
 }
@@ -101,12 +99,12 @@ void writeNumberText(const NumberFormat& format, double value, std::string& out)
 }
 
 // The text is made whole in one buffer, blanks and fill included, and
-// handed to result in one copy.
-void formatResult(Session& s, std::string& result, double value) {
+// appended in one copy.
+void formatResult(Session& s, std::string& out, double value) {
   const FieldOptions& o = s.line.options;
   const size_t width = s.line.fieldText.size();
   if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
-    result.assign(width, ' ');
+    out.append(width, ' ');
     return;
   }
   char text[kNumberTextRoom];
@@ -115,8 +113,8 @@ void formatResult(Session& s, std::string& result, double value) {
   const size_t filled = o.ownWidth ? length : std::max(length, width);
   const size_t inText = std::min(filled, sizeof text);
   std::fill(text + length, text + inText, ' ');
-  result.assign(text, inText);
-  if (filled > inText) result.append(filled - inText, ' ');  // a field wider than the buffer
+  out.append(text, inText);
+  if (filled > inText) out.append(filled - inText, ' ');  // a field wider than the buffer
 }
 
 double assignValue(Session& s, std::string_view name, double value) {
@@ -149,7 +147,7 @@ void evaluateField(Session& s, std::string_view text) {
   }
 }
 
-void renderField(Session& s, std::string_view text, std::string& result) {
+void renderField(Session& s, std::string_view text, std::string& out) {
   FieldOptions& o = s.line.options;
   LineState& line = s.line;
   double value = 0.0;
@@ -165,7 +163,7 @@ void renderField(Session& s, std::string_view text, std::string& result) {
     if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
   }
-  formatResult(s, result, value);
+  formatResult(s, out, value);
   if (o.printMessage) sendMessage(s, text);
   if (o.setMessageDevice) {
     s.program.names.messageDevice.assign(text.empty() ? text : text.substr(1));

@@ -77,8 +77,8 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
     s.line.options.suppressValue = c.suppressValue;
     std::string result = "old";
     formatResult(s, result, c.value);
-    EXPECT_EQ(result, c.expected) << (c.fText ? c.fText : "%g") << " " << c.value << " width "
-                                  << c.fieldWidth;
+    EXPECT_EQ(result, "old" + c.expected)
+        << (c.fText ? c.fText : "%g") << " " << c.value << " width " << c.fieldWidth;
   }
 }
 
