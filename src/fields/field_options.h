@@ -40,7 +40,7 @@ struct NumberFormat {
 // common path allocates nothing once they have grown to fit.
 struct FieldWork {
   std::string expanded;    // pass 1: the line after macro expansion
-  std::string contents;    // its contents as an F option rewrites them
+  std::string contents;    // a field's contents as an F option rewrites them
   std::string assignment;  // a "%s=%f" assignment text
   std::string message;     // the message of a P field
 };
