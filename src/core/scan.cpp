@@ -87,7 +87,7 @@ size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const Byt
   return at;
 }
 
-size_t findDoubled(std::string_view text, size_t from, char c) {
+size_t findDoubledBeyond(std::string_view text, size_t from, char c) {
   const size_t n = text.size();
   for (size_t at = from; (at = findByte(text, at, n, c)) + 1 < n; ++at) {
     if (text[at + 1] == c) return at;
