@@ -126,14 +126,30 @@ void resetFieldOptions(Session& s) {
   o = fresh;
 }
 
-std::string_view readOptionPrefix(Session& s, std::string_view contents) {
+namespace {
+
+bool isLetter(char c) {
+  const char letter = upperCase(c);
+  return letter >= 'A' && letter <= 'Z';
+}
+
+// readOptionPrefix for contents that begin with a letter.
+[[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
   size_t at = 0;
-  while (at < contents.size()) {
-    char letter = upperCase(contents[at]);
-    if (letter < 'A' || letter > 'Z' || !applyOption(s, letter, contents, at)) break;
+  while (at < contents.size() && isLetter(contents[at]) &&
+         applyOption(s, upperCase(contents[at]), contents, at)) {
     ++at;
   }
   return {contents.data() + at, contents.size() - at};  // at is within contents
+}
+
+}  // namespace
+
+// Most fields begin with a blank, so the letters are looked for only after a
+// look at the first character, with no call.
+std::string_view readOptionPrefix(Session& s, std::string_view contents) {
+  if (contents.empty() || !isLetter(contents[0])) return contents;
+  return readOptionLetters(s, contents);
 }
 
 void processField(Session& s, std::string& out) {
