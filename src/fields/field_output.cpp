@@ -107,12 +107,12 @@ void formatResult(Session& s, std::string& out, double value) {
     out.append(width, ' ');
     return;
   }
-  char text[kNumberTextRoom];
+  char text[kNumberTextRoom + 16];  // room for the fill's last block
   const size_t length = writeNumber(s.program.format, value, text);
   if (!s.program.format.keepTrailingZeros) blankTrailingZeros(text, length);
   const size_t filled = o.ownWidth ? length : std::max(length, width);
-  const size_t inText = std::min(filled, sizeof text);
-  std::fill(text + length, text + inText, ' ');
+  const size_t inText = std::min(filled, kNumberTextRoom);
+  fillBlocks(text + length, inText - length, ' ');
   out.append(text, inText);
   if (filled > inText) out.append(filled - inText, ' ');  // a field wider than the buffer
 }

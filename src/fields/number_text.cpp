@@ -148,16 +148,18 @@ size_t writeFixed(const FixedFormat& format, double value, char* out) {
   // Infinity and NaN are filled with blanks even under the "0" flag.
   const bool zeros = format.zeroFill && finite && !format.leftAlign;
   char* at = out;
-  if (!format.leftAlign && !zeros) at = std::fill_n(at, fill, ' ');
+  // The fills of the blocks run past fill bytes at most by 15, within the
+  // room: the width is at most 600, and the digits overwrite them.
+  if (!format.leftAlign && !zeros) at = fillBlocks(at, fill, ' ');
   if (sign != '\0') *at++ = sign;
-  if (zeros) at = std::fill_n(at, fill, '0');
+  if (zeros) at = fillBlocks(at, fill, '0');
   if (scaled) {
     writeScaledBefore(whole, precision, point, at + length);
   } else {
     std::copy_n(aside, length, at);
   }
   at += length;
-  if (format.leftAlign) at = std::fill_n(at, fill, ' ');
+  if (format.leftAlign) at = fillBlocks(at, fill, ' ');
   return static_cast<size_t>(at - out);
 }
 
