@@ -83,7 +83,14 @@ void writeScaledBefore(uint64_t whole, int places, bool point, char* end) {
     whole /= 10;
   }
   if (point) *--at = '.';
-  while (whole >= 100) {
+  while (whole >= 10000) {  // four digits a step: half the divisions
+    const uint64_t four = whole % 10000;
+    whole /= 10000;
+    at -= 4;
+    std::memcpy(at, &kDigitPairs[2 * (four / 100)], 2);
+    std::memcpy(at + 2, &kDigitPairs[2 * (four % 100)], 2);
+  }
+  if (whole >= 100) {
     at -= 2;
     std::memcpy(at, &kDigitPairs[2 * (whole % 100)], 2);
     whole /= 100;
