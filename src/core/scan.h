@@ -81,19 +81,19 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
 // A pair mostly stands a few bytes on (a field's end, the next field), so
-// the first block is looked at here, each byte against the next: a pair is one bit.
+// the first block is looked at here: the bits of the bytes that hold c, and
+// of those the ones whose next byte holds it too. A pair that begins at the
+// block's last byte is left to the search beyond.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
-  if (from + 17 <= text.size()) {
-    const char* at = text.data() + from;
-    const __m128i wanted = _mm_set1_epi8(c);
-    const __m128i pairs = _mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), wanted));
-    if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(pairs))) {
-      return from + static_cast<size_t>(__builtin_ctz(mask));
+  if (from + 16 <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const auto held =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+    if (const unsigned pairs = held & (held >> 1)) {
+      return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
-    from += 16;
+    from += 15;
   }
 #endif
   return findDoubledBeyond(text, from, c);
