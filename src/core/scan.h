@@ -10,6 +10,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantorell::scan {
 
 inline constexpr size_t npos = std::string_view::npos;
@@ -71,9 +75,29 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
   return findAnyOfSeveral(text, from, to, set);
 }
 
+// findDoubled without the look at the first block; right from any from.
+size_t findDoubledBeyond(std::string_view text, size_t from, char c);
+
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
-size_t findDoubled(std::string_view text, size_t from, char c);
+// A pair mostly stands a few bytes on (a field's end, the next field), so
+// the first block is looked at here: the bits of the bytes that hold c, and
+// of those the ones whose next byte holds it too. A pair that begins at the
+// block's last byte is left to the search beyond.
+inline size_t findDoubled(std::string_view text, size_t from, char c) {
+#ifdef __SSE2__
+  if (from + 16 <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const auto held =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+    if (const unsigned pairs = held & (held >> 1)) {
+      return from + static_cast<size_t>(__builtin_ctz(pairs));
+    }
+    from += 15;
+  }
+#endif
+  return findDoubledBeyond(text, from, c);
+}
 
 // The first position in [from, to) whose byte is 0x80 or above, or to: where
 // a run of ASCII text ends.

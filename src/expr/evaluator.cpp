@@ -19,31 +19,26 @@ namespace vantorell {
 
 namespace {
 
-// One function per level of the grammar, each evaluating what it parses.
-// Every level writes its result only when it succeeds; the first failure
+// The grammar is read by recursive descent, each part evaluating what it
+// parses. Every part writes its result only when it succeeds; the first failure
 // ends the evaluation, with whatever the evaluation changed so far kept.
 
 bool expression(Session& s, double& result);
 
-// The level whose operator a token is, by table: every level asks it of the
-// token after each of its operands.
-enum class Level : uint8_t { None, List, Sum, Product };
+// The level whose operator a token is, by table, from the loosest to the
+// tightest; Factor is past them all. Every operand asks it of the token after it.
+enum class Level : uint8_t { None, List, Sum, Product, Power, Factor };
 constexpr std::array<Level, 256> kOperatorLevel = [] {
   std::array<Level, 256> table{};
   for (char c : std::string_view(",|&")) table[static_cast<uint8_t>(c)] = Level::List;
   for (char c : std::string_view("+-")) table[static_cast<uint8_t>(c)] = Level::Sum;
   for (char c : std::string_view("*/\\")) table[static_cast<uint8_t>(c)] = Level::Product;
+  table['^'] = Level::Power;
   return table;
 }();
 
-bool isListOperator(TokenCode t) {
-  return kOperatorLevel[t] == Level::List;
-}
-bool isSumOperator(TokenCode t) {
-  return kOperatorLevel[t] == Level::Sum;
-}
-bool isProductOperator(TokenCode t) {
-  return kOperatorLevel[t] == Level::Product;
+Level levelOf(TokenCode t) {
+  return kOperatorLevel[t];
 }
 
 double bitwise(char op, double left, double right) {
@@ -196,117 +191,81 @@ bool factor(Session& s, double& result) {
   return parenthesized(s, result);
 }
 
-// Each level below calls the level beneath it from one place, the first
-// operand and the operands after its operators alike, so that the compiler
-// can fold the levels into one another.
-
-// power = factor { "^" factor }
-// From left to right: 2^3^2 is 64.
-bool power(Session& s, double& result) {
-  const LexerState& lexer = s.scratch.lexer;
-  bool first = true;
-  double left = 0.0;
-  for (;;) {
-    double right;
-    if (!factor(s, right)) return false;
-    if (first) {
-      left = right;
-    } else if (!(left > 0.0)) {
-      reportError(s, ErrorCategory::Maths, msg::kCannotCalculatePower);
-      return false;
-    } else {
+// Applies op to its operands when the right one has been read: the checks
+// of the power, the division and the modulus, the comma's push.
+bool apply(Session& s, char op, double& left, double right) {
+  switch (op) {
+    case '^':
+      if (!(left > 0.0)) {
+        reportError(s, ErrorCategory::Maths, msg::kCannotCalculatePower);
+        return false;
+      }
       left = std::exp(std::log(left) * right);
-    }
-    if (lexer.token != '^') break;
-    nextToken(s);
-    first = false;
-  }
-  result = left;
-  return true;
-}
-
-// product = power { ( "*" | "/" | "\" ) power }
-bool product(Session& s, double& result) {
-  const LexerState& lexer = s.scratch.lexer;
-  char op = 0;  // none before the first operand
-  double left = 0.0;
-  for (;;) {
-    double right;
-    if (!power(s, right)) return false;
-    if (op == 0) {
-      left = right;
-    } else if (op == '*') {
+      return true;
+    case '*':
       left *= right;
-    } else if (op == '/') {
+      return true;
+    case '/':
       if (right == 0.0) {
         reportError(s, ErrorCategory::Maths, msg::kDivisionByZero);
         return false;
       }
       left /= right;
-    } else {  // the modulus
+      return true;
+    case '\\':  // the modulus
       if (roundWhole(right) == 0.0) {
         reportError(s, ErrorCategory::Maths, msg::kModulusByZero);
         return false;
       }
       left = modulus(left, right);
-    }
-    if (!isProductOperator(lexer.token)) break;
-    op = static_cast<char>(lexer.token);
-    nextToken(s);
-  }
-  result = left;
-  return true;
-}
-
-// sum = [ "+" | "-" ] product { ( "+" | "-" ) product }
-// The leading sign applies to the whole first product: -2^2 is -4.
-bool sum(Session& s, double& result) {
-  const LexerState& lexer = s.scratch.lexer;
-  const bool negate = lexer.token == '-';
-  if (isSumOperator(lexer.token)) nextToken(s);
-  char op = 0;  // none before the first operand
-  double left = 0.0;
-  for (;;) {
-    double right;
-    if (!product(s, right)) return false;
-    if (op == 0) {
-      left = negate ? -right : right;
-    } else if (op == '+') {
+      return true;
+    case '+':
       left += right;
-    } else {
+      return true;
+    case '-':
       left -= right;
-    }
-    if (!isSumOperator(lexer.token)) break;
-    op = static_cast<char>(lexer.token);
-    nextToken(s);
-  }
-  result = left;
-  return true;
-}
-
-// list = sum { ( "," | "|" | "&" ) sum }
-// All of one precedence. The comma hands its left operand to the argument
-// stack and yields its right operand.
-bool list(Session& s, double& result) {
-  const LexerState& lexer = s.scratch.lexer;
-  char op = 0;  // none before the first operand
-  double left = 0.0;
-  for (;;) {
-    double right;
-    if (!sum(s, right)) return false;
-    if (op == 0) {
-      left = right;
-    } else if (op == ',') {
+      return true;
+    case ',':
       pushArgument(s, left);
       left = right;
-    } else {
+      return true;
+    default:  // '|' and '&'
       left = bitwise(op, left, right);
-    }
-    if (!isListOperator(lexer.token)) break;
-    op = static_cast<char>(lexer.token);
-    nextToken(s);
+      return true;
   }
-  result = left;
+}
+
+// list    = sum { ( "," | "|" | "&" ) sum }
+// sum     = [ "+" | "-" ] product { ( "+" | "-" ) product }
+// product = power { ( "*" | "/" | "\\" ) power }
+// power   = factor { "^" factor }
+// All four from left to right (2^3^2 is 64), read by one loop: operand
+// reads the operators of level `from` and tighter; the right operand of an
+// operator is the operand of the next tighter level. An operand that begins
+// a sum may have a sign, which applies to the whole first product: -2^2 is -4.
+bool operand(Session& s, Level from, double& result) {
+  const LexerState& lexer = s.scratch.lexer;
+  bool negate = false;
+  if (from <= Level::Sum) {
+    negate = lexer.token == '-';
+    if (levelOf(lexer.token) == Level::Sum) nextToken(s);
+  }
+  double left;
+  if (!factor(s, left)) return false;
+  for (;;) {
+    const Level level = levelOf(lexer.token);
+    if (level < from) break;  // None is below every level
+    if (negate && level < Level::Product) {
+      left = -left;  // the first product is complete
+      negate = false;
+    }
+    const auto op = static_cast<char>(lexer.token);
+    nextToken(s);
+    double right;
+    if (!operand(s, static_cast<Level>(static_cast<uint8_t>(level) + 1), right)) return false;
+    if (!apply(s, op, left, right)) return false;
+  }
+  result = negate ? -left : left;
   return true;
 }
 
@@ -320,7 +279,7 @@ bool expression(Session& s, double& result) {
     return false;
   }
   ++lexer.nesting;
-  bool ok = list(s, result);
+  bool ok = operand(s, Level::List, result);
   --lexer.nesting;
   return ok;
 }

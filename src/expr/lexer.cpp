@@ -11,7 +11,7 @@ namespace vantorell {
 namespace {
 
 // Digits beyond the tenth significant one no longer add to a number.
-constexpr double kDigitLimit = 1000000000.0;
+constexpr uint64_t kDigitLimit = 1000000000;
 
 bool isLetter(char c) {
   return c >= 'A' && c <= 'Z';
@@ -63,16 +63,24 @@ struct Reader {
 // Reads a run of digits starting at current. A fraction gives acc / scale and
 // keeps ten significant digits. An integer part longer than ten digits keeps
 // its magnitude: each further digit scales the value by ten without adding.
-double scanDigits(Reader& in, bool asFraction) {
-  double acc = 0.0;
+// The digits kept are summed as a whole number, as exact as the sum in
+// doubles, since it stays below ten to the tenth. Always inline: in both its
+// uses the reader then stays in registers.
+[[gnu::always_inline]] inline double scanDigits(Reader& in, bool asFraction) {
+  uint64_t kept = 0;
   double scale = 1.0;
   do {
-    if (acc < kDigitLimit) {
-      acc = (acc * 10.0 + static_cast<double>(in.current)) + -48.0;
-      scale *= 10.0;
-    } else if (!asFraction) {
-      acc *= 10.0;
+    kept = kept * 10 + static_cast<uint64_t>(in.current - '0');
+    scale *= 10.0;
+    in.advance();
+    if (!isDigit(in.current)) {
+      const auto acc = static_cast<double>(kept);
+      return asFraction ? acc / scale : acc;
     }
+  } while (kept < kDigitLimit);
+  auto acc = static_cast<double>(kept);
+  do {
+    if (!asFraction) acc *= 10.0;
     in.advance();
   } while (isDigit(in.current));
   return asFraction ? acc / scale : acc;

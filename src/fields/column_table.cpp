@@ -14,9 +14,16 @@ uint64_t placeKey(int32_t column, int32_t line) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) | static_cast<uint32_t>(line);
 }
 
-ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
-  auto it = table.columns.find(column);
-  return it == table.columns.end() ? nullptr : &it->second;
+// The index of column, made when it has none yet. Pass 1 registers fields
+// only, so the indexes stay where they are while passes 2 and 3 read them.
+ColumnIndex& columnIndex(ColumnTable& table, int32_t column) {
+  const auto at = static_cast<size_t>(column);
+  if (at >= table.columnAt.size()) table.columnAt.resize(at + 1, 0);
+  if (table.columnAt[at] == 0) {
+    table.columns.emplace_back();
+    table.columnAt[at] = static_cast<uint32_t>(table.columns.size());
+  }
+  return table.columns[table.columnAt[at] - 1];
 }
 
 // An entry that exactly repeats one (column, lines and name) adds nothing, so
@@ -68,8 +75,14 @@ const std::vector<uint32_t>& coveringEntries(ColumnTable& table, ColumnIndex& in
 
 }  // namespace
 
+ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
+  const auto at = static_cast<size_t>(column);
+  if (at >= table.columnAt.size() || table.columnAt[at] == 0) return nullptr;
+  return &table.columns[table.columnAt[at] - 1];
+}
+
 void registerStart(Session& s) {
-  ColumnIndex& index = s.program.columns.columns[s.line.column];
+  ColumnIndex& index = columnIndex(s.program.columns, s.line.column);
   const int32_t line = s.pass.lineNumber;
   if (index.openHead < index.open.size() && index.open.back().firstLine == line) {
     ++index.open.back().count;
@@ -82,7 +95,7 @@ void registerStart(Session& s) {
 void registerTotal(Session& s, std::string_view name) {
   ColumnTable& table = s.program.columns;
   const int32_t column = s.line.column;
-  ColumnIndex& index = table.columns[column];
+  ColumnIndex& index = columnIndex(table, column);
   int32_t firstLine = 0;
   if (index.openHead < index.open.size()) {
     ColumnIndex::OpenStart& oldest = index.open[index.openHead];
@@ -162,7 +175,7 @@ void markAllValid(Session& s) {
   // Left open, a C field of the run before would be claimed in place of this
   // run's own one, and the total lost.
   if (s.inPassOne()) {
-    for (auto& [column, index] : table.columns) {
+    for (ColumnIndex& index : table.columns) {
       index.open.clear();
       index.openHead = 0;
     }

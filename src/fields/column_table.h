@@ -49,12 +49,19 @@ struct ColumnTable {
   // Every claimed entry; within one column, in the order in which the
   // entries were created.
   std::vector<ColumnEntry> entries;
-  std::unordered_map<int32_t, ColumnIndex> columns;
+  // The indexes of the columns where fields were registered, and for every
+  // column of the text up to the last of them the place of its index plus
+  // one, 0 for none: a counting field looks its column up in one step.
+  std::vector<ColumnIndex> columns;
+  std::vector<uint32_t> columnAt;
   // The entries that end at one place (column and line), for the T field
   // standing there.
   std::unordered_map<uint64_t, std::vector<uint32_t>> endingAt;
   std::vector<uint32_t> touched;  // entries whose current was set on this line
 };
+
+// The index of the entries that begin at column, or nullptr when none do.
+ColumnIndex* findColumn(ColumnTable& table, int32_t column);
 
 // Pass 1: a C field opens a column at the current column and line.
 void registerStart(Session& s);

@@ -50,10 +50,19 @@ FixedFormat readFixedFormat(std::string_view collected) {
   return fixed;
 }
 
+// The F option at `at` reads the rest of the contents as its format and
+// upper-cases it: contents is then the copy in scratch that holds the change.
+// Kept out of line: the other letters only set flags, and their loop then
+// needs no registers saved.
+[[gnu::noinline]] void applyFormatOption(Session& s, std::string_view& contents, size_t at) {
+  std::string& rewritten = s.scratch.field.contents;
+  if (contents.data() != rewritten.data()) rewritten.assign(contents);  // not yet copied
+  setNumberFormat(s, rewritten, at + 1);
+  contents = rewritten;
+}
+
 // Acts on one option letter (already upper-case). Returns false when the
-// letter ends the prefix instead. contents and at are needed by F, which
-// reads the rest of the contents as its format and upper-cases it: contents
-// is then the copy in scratch that holds the change.
+// letter ends the prefix instead. contents and at are needed by F.
 bool applyOption(Session& s, char letter, std::string_view& contents, size_t at) {
   FieldOptions& o = s.line.options;
   switch (letter) {
@@ -72,15 +81,11 @@ bool applyOption(Session& s, char letter, std::string_view& contents, size_t at)
     case 'E':
       o.evaluate = false;
       return true;
-    case 'F': {
-      std::string& rewritten = s.scratch.field.contents;
-      if (contents.data() != rewritten.data()) rewritten.assign(contents);  // not yet copied
-      setNumberFormat(s, rewritten, at + 1);
-      contents = rewritten;
+    case 'F':
+      applyFormatOption(s, contents, at);
       o.suppressValue = true;
       o.evaluate = false;
       return true;
-    }
     case 'L':
       o.assignLineTotal = true;
       o.evaluate = false;
@@ -121,22 +126,38 @@ void resetFieldOptions(Session& s) {
   o = fresh;
 }
 
-std::string_view readOptionPrefix(Session& s, std::string_view contents) {
-  size_t at = 0;
-  while (at < contents.size()) {
-    char letter = upperCase(contents[at]);
-    if (letter < 'A' || letter > 'Z' || !applyOption(s, letter, contents, at)) break;
-    ++at;
-  }
-  return contents.substr(at);
+namespace {
+
+bool isLetter(char c) {
+  const char letter = upperCase(c);
+  return letter >= 'A' && letter <= 'Z';
 }
 
-void processField(Session& s, std::string& result) {
-  result.clear();
+// readOptionPrefix for contents that begin with a letter.
+[[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
+  size_t at = 0;
+  while (at < contents.size() && isLetter(contents[at]) &&
+         applyOption(s, upperCase(contents[at]), contents, at)) {
+    ++at;
+  }
+  return {contents.data() + at, contents.size() - at};  // at is within contents
+}
+
+}  // namespace
+
+// Most fields begin with a blank, so the letters are looked for only after a
+// look at the first character, with no call.
+std::string_view readOptionPrefix(Session& s, std::string_view contents) {
+  if (contents.empty() || !isLetter(contents[0])) return contents;
+  return readOptionLetters(s, contents);
+}
+
+void processField(Session& s, std::string& out) {
   const std::string_view fieldText = s.line.fieldText;
   resetFieldOptions(s);
   // fieldText is always "[[", the contents and "]]".
-  const std::string_view text = readOptionPrefix(s, fieldText.substr(2, fieldText.size() - 4));
+  const std::string_view text =
+      readOptionPrefix(s, std::string_view(fieldText.data() + 2, fieldText.size() - 4));
 
   const FieldOptions& o = s.line.options;
   if (o.printMessage && !s.program.consoleUsed) {
@@ -150,7 +171,7 @@ void processField(Session& s, std::string& result) {
   } else if (s.inPassTwo()) {
     evaluateField(s, text);
   } else {
-    renderField(s, text, result);
+    renderField(s, text, out);
   }
 }
 

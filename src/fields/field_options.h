@@ -39,13 +39,10 @@ struct NumberFormat {
 // Working texts of the field code, kept from field to field so that the
 // common path allocates nothing once they have grown to fit.
 struct FieldWork {
-  std::string expanded;       // pass 1: the line after macro expansion
-  std::string result;         // the output text of the field being processed
-  std::string contents;       // its contents as an F option rewrites them
-  std::string assignment;     // a "%s=%f" assignment text
-  std::string message;        // the message of a P field
-  std::string embedded;       // one embedded expression of a message
-  std::string embeddedValue;  // its formatted value
+  std::string expanded;    // pass 1: the line after macro expansion
+  std::string contents;    // a field's contents as an F option rewrites them
+  std::string assignment;  // a "%s=%f" assignment text
+  std::string message;     // the message of a P field
 };
 
 // The most characters of an F format (width, point, places, flags) that are kept.
@@ -62,9 +59,9 @@ void resetFieldOptions(Session& s);
 std::string_view readOptionPrefix(Session& s, std::string_view contents);
 
 // Reads the option prefix of the field in s.line.fieldText and hands the
-// field to the pass's treatment; result receives the field's output text in
-// pass 3, the rendered value, and stays empty in passes 1 and 2.
-void processField(Session& s, std::string& result);
+// field to the pass's treatment; in pass 3 the field's output text, the
+// rendered value, is appended to out, which passes 1 and 2 leave alone.
+void processField(Session& s, std::string& out);
 
 // The F option: upper-cases text from position from on, in place, and makes
 // the number format a fixed-point conversion with the width, places and flags found

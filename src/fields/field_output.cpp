@@ -1,5 +1,8 @@
 #include "fields/field_output.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/report.h"
@@ -17,12 +20,20 @@ namespace {
 static_assert(kNumberTextRoom > kMaxFormatWidth + 320);
 
 // Blanks the zeros at the end of a fraction, and then a point left last,
-// keeping the text's width.
-void blankTrailingZeros(std::string& number) {
-  if (number.find('.') == std::string::npos) return;
-  size_t at = number.size() - 1;
+// keeping the text's width. Only a text that ends in a zero or a point has
+// anything to blank, so only that one is searched for its point.
+void blankTrailingZeros(char* number, size_t length) {
+  if (length == 0) return;
+  size_t at = length - 1;
+  if (number[at] != '0' && number[at] != '.') return;
+  if (std::memchr(number, '.', length) == nullptr) return;
   while (at > 0 && number[at] == '0') number[at--] = ' ';
   if (number[at] == '.') number[at] = ' ';
+}
+
+// Writes value in format into number (kNumberTextRoom bytes) and returns its length.
+size_t writeNumber(const NumberFormat& format, double value, char* number) {
+  return format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
 }
 
 // Evaluates text for the current field; a failure also takes their totals
@@ -39,7 +50,6 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
   message.clear();
   s.line.options.suppressValue = false;
   s.line.options.ownWidth = true;  // embedded values at their own width
-  std::string& value = s.scratch.field.embeddedValue;
   size_t at = 0;
   while (at < text.size()) {
     char c = text[at];
@@ -65,8 +75,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
     }
     double v = 0.0;
     evaluateHere(s, expression, v);
-    formatResult(s, value, v);
-    message.append(value);
+    formatResult(s, message, v);
     at = next;
   }
 }
@@ -86,21 +95,26 @@ void sendMessage(Session& s, std::string_view text) {
 
 void writeNumberText(const NumberFormat& format, double value, std::string& out) {
   char number[kNumberTextRoom];
-  const size_t length =
-      format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
-  out.assign(number, length);
+  out.assign(number, writeNumber(format, value, number));
 }
 
-void formatResult(Session& s, std::string& result, double value) {
+// The text is made whole in one buffer, blanks and fill included, and
+// appended in one copy.
+void formatResult(Session& s, std::string& out, double value) {
   const FieldOptions& o = s.line.options;
   const size_t width = s.line.fieldText.size();
   if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
-    result.assign(width, ' ');
+    out.append(width, ' ');
     return;
   }
-  writeNumberText(s.program.format, value, result);
-  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(result);
-  if (!o.ownWidth && result.size() < width) result.append(width - result.size(), ' ');
+  char text[kNumberTextRoom + 16];  // room for the fill's last block
+  const size_t length = writeNumber(s.program.format, value, text);
+  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(text, length);
+  const size_t filled = o.ownWidth ? length : std::max(length, width);
+  const size_t inText = std::min(filled, kNumberTextRoom);
+  fillBlocks(text + length, inText - length, ' ');
+  out.append(text, inText);
+  if (filled > inText) out.append(filled - inText, ' ');  // a field wider than the buffer
 }
 
 double assignValue(Session& s, std::string_view name, double value) {
@@ -133,7 +147,7 @@ void evaluateField(Session& s, std::string_view text) {
   }
 }
 
-void renderField(Session& s, std::string_view text, std::string& result) {
+void renderField(Session& s, std::string_view text, std::string& out) {
   FieldOptions& o = s.line.options;
   LineState& line = s.line;
   double value = 0.0;
@@ -149,7 +163,7 @@ void renderField(Session& s, std::string_view text, std::string& result) {
     if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
   }
-  formatResult(s, result, value);
+  formatResult(s, out, value);
   if (o.printMessage) sendMessage(s, text);
   if (o.setMessageDevice) {
     s.program.names.messageDevice.assign(text.empty() ? text : text.substr(1));

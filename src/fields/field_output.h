@@ -14,13 +14,13 @@ struct Session;
 // Pass 2: evaluates the field's text and feeds the totals; writes nothing.
 void evaluateField(Session& s, std::string_view text);
 
-// Pass 3: evaluates the field again and leaves its output text in result.
-void renderField(Session& s, std::string_view text, std::string& result);
+// Pass 3: evaluates the field again and appends its output text to out.
+void renderField(Session& s, std::string_view text, std::string& out);
 
-// Turns value into the field's output text under the current options and
-// number format: blanks when suppressed, trailing fraction zeros blanked
+// Appends to out value as the field's output text under the current options
+// and number format: blanks when suppressed, trailing fraction zeros blanked
 // unless kept, and filled out with blanks to the width of the field's text.
-void formatResult(Session& s, std::string& result, double value);
+void formatResult(Session& s, std::string& out, double value);
 
 // Hands "name=value" (the value written with "%f") to the expression entry,
 // which assigns it to the variable that name names; returns what it yields.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -59,8 +60,11 @@ constexpr auto kDigitPairs = [] {
 // and at least one digit before the point; without the point when point is
 // false.
 size_t scaledLength(uint64_t whole, int places, bool point) {
-  size_t digits = 1;
-  while (digits < kWholePowers.size() && whole >= kWholePowers[digits]) ++digits;
+  // bits * 1233 / 4096 is the number of digits or one fewer; or-ing in 1
+  // counts 0 as one digit and changes no other count.
+  const uint64_t odd = whole | 1;
+  const auto fewer = static_cast<size_t>((std::bit_width(odd) * 1233) >> 12);
+  const size_t digits = fewer + (odd >= kWholePowers[fewer] ? 1 : 0);
   return std::max(digits, static_cast<size_t>(places) + 1) + (point ? 1 : 0);
 }
 
@@ -79,7 +83,14 @@ void writeScaledBefore(uint64_t whole, int places, bool point, char* end) {
     whole /= 10;
   }
   if (point) *--at = '.';
-  while (whole >= 100) {
+  while (whole >= 10000) {  // four digits a step: half the divisions
+    const uint64_t four = whole % 10000;
+    whole /= 10000;
+    at -= 4;
+    std::memcpy(at, &kDigitPairs[2 * (four / 100)], 2);
+    std::memcpy(at + 2, &kDigitPairs[2 * (four % 100)], 2);
+  }
+  if (whole >= 100) {
     at -= 2;
     std::memcpy(at, &kDigitPairs[2 * (whole % 100)], 2);
     whole /= 100;
@@ -144,16 +155,18 @@ size_t writeFixed(const FixedFormat& format, double value, char* out) {
   // Infinity and NaN are filled with blanks even under the "0" flag.
   const bool zeros = format.zeroFill && finite && !format.leftAlign;
   char* at = out;
-  if (!format.leftAlign && !zeros) at = std::fill_n(at, fill, ' ');
+  // The fills of the blocks run past fill bytes at most by 15, within the
+  // room: the width is at most 600, and the digits overwrite them.
+  if (!format.leftAlign && !zeros) at = fillBlocks(at, fill, ' ');
   if (sign != '\0') *at++ = sign;
-  if (zeros) at = std::fill_n(at, fill, '0');
+  if (zeros) at = fillBlocks(at, fill, '0');
   if (scaled) {
     writeScaledBefore(whole, precision, point, at + length);
   } else {
     std::copy_n(aside, length, at);
   }
   at += length;
-  if (format.leftAlign) at = std::fill_n(at, fill, ' ');
+  if (format.leftAlign) at = fillBlocks(at, fill, ' ');
   return static_cast<size_t>(at - out);
 }
 

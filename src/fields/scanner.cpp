@@ -36,7 +36,6 @@ void walkLine(Session& s) {
   LineState& line = s.line;
   const std::string& text = line.lineBuffer;
   std::string& out = line.outputLine;
-  std::string& result = s.scratch.field.result;
   const bool writing = s.inPassThree();
   const char* data = text.data();
   const size_t n = text.size();
@@ -62,17 +61,13 @@ void walkLine(Session& s) {
         closingFound = false;
       } else {
         const size_t end = close;
-        if (writing) out.append(text, plainFrom, at - plainFrom);
-        line.fieldText =
-            std::string_view(text).substr(at, end + 2 - at);  // through the "]]" at end
+        if (writing) out.append(data + plainFrom, at - plainFrom);
+        line.fieldText = std::string_view(data + at, end + 2 - at);  // through the "]]" at end
         line.column = column;
-        processField(s, result);
+        processField(s, out);  // in pass 3 the field's text is appended
         column += static_cast<int32_t>(line.fieldText.size());
         at = end + 2;
-        if (writing) {
-          out.append(result);
-          plainFrom = at;
-        }
+        plainFrom = at;
         continue;
       }
     }
@@ -80,7 +75,7 @@ void walkLine(Session& s) {
     ++at;
   }
   line.column = column;
-  if (writing) out.append(text, plainFrom, n - plainFrom);
+  if (writing) out.append(data + plainFrom, n - plainFrom);
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ TEST(Operators, ExactResults) {
       {"7\\(-1)", 0},     {"2 3", 2},          {"2(3)", 2},         {"4 'note", 4},
       {"2)", 2},          {"(((1)))", 1},      {"1,2", 2},          {"2=3", 2},
       {" \t 2+3", 5},     {"2  +  3", 5},      {"(2)+(3)*(4)", 14}, {"-(2+3)", -5},
-      {"(5,6)|(1,2)", 6}, {"1+2,3+4", 7},
+      {"(5,6)|(1,2)", 6}, {"1+2,3+4", 7},      {"-2*3+1", -5},      {"2*3-4*5", -14},
+      {"1+2*3-4/2", 5},   {"-3+2*2", 1},       {"1+2|4*2", 11},     {"2*3|1", 7},
+      {"-6/3-1", -3},     {"8/2/2*3", 6},      {"1-2-3,4-5", -1},   {"-1-2", -3},
   };
   for (const Exact& c : cases) {
     Calculator calc;
@@ -40,9 +42,10 @@ TEST(Operators, ExactResults) {
 // Power and modulus carry the rounding of exp/ln and of the division.
 TEST(Operators, RoundedResults) {
   const std::pair<const char*, const char*> cases[] = {
-      {"2^3^2", "64"},   {"2^3*2", "16"},  {"-2^2", "-4"},    {"2^0.5", "1.41421"},
-      {"2^(-1)", "0.5"}, {"7\\3", "1"},    {"(-7)\\3", "-1"}, {"7\\(-3)", "1"},
-      {"7\\2.5", "2"},   {"10\\0.5", "0"}, {"-7\\0.5", "-0"}, {"9^0.5*2", "6"},
+      {"2^3^2", "64"},     {"2^3*2", "16"},  {"-2^2", "-4"},    {"2^0.5", "1.41421"},
+      {"2^(-1)", "0.5"},   {"7\\3", "1"},    {"(-7)\\3", "-1"}, {"7\\(-3)", "1"},
+      {"7\\2.5", "2"},     {"10\\0.5", "0"}, {"-7\\0.5", "-0"}, {"9^0.5*2", "6"},
+      {"-2^2*3+1", "-11"}, {"1,-2^2", "-4"}, {"2*3^2+1", "19"}, {"1+2^3*2", "17"},
   };
   for (const auto& [text, expected] : cases) {
     Calculator calc;
@@ -80,6 +83,9 @@ TEST(Operators, RefusalsReportInTheRightCategory) {
       {"7\\0.4", report("Maths Error:-\n", "Modulus by zero"), ErrorCategory::Maths},
       {"7\\(-0.9)", report("Maths Error:-\n", "Modulus by zero"), ErrorCategory::Maths},
       {"0^1", report("Maths Error:-\n", "Cannot calculate power"), ErrorCategory::Maths},
+      {"1/0+#", report("Maths Error:-\n", "division by zero "), ErrorCategory::Maths},
+      {"0^1/0", report("Maths Error:-\n", "Cannot calculate power"), ErrorCategory::Maths},
+      {"-1,2/0", report("Maths Error:-\n", "division by zero "), ErrorCategory::Maths},
       {"(-8)^(1/3)", report("Maths Error:-\n", "Cannot calculate power"), ErrorCategory::Maths},
       {"(1+2 3)", report("Maths Error:-\n", "')' missing"), ErrorCategory::Maths},
       {"(1'", report("Maths Error:-\n", "')' missing"), ErrorCategory::Maths},

@@ -139,8 +139,10 @@ TEST_F(ColumnTableTest, ARepeatedRegistrationAddsNothing) {
     at(11, 2), registerStart(s);  // a C field without a T field
   }
   EXPECT_EQ(table.entries.size(), 2u);
-  EXPECT_EQ(table.columns[11].open.size(), 1u);
-  EXPECT_EQ(table.columns[11].open[0].count, 1000u);
+  ASSERT_NE(findColumn(table, 11), nullptr);
+  EXPECT_EQ(findColumn(table, 11)->open.size(), 1u);
+  EXPECT_EQ(findColumn(table, 11)->open[0].count, 1000u);
+  EXPECT_EQ(table.columns.size(), 3u);  // one index for each column that holds fields
 }
 
 // Random templates and passes: the table must give every column the total

@@ -60,6 +60,10 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
       {"+.1", false, 3, 2.5, "+2.5"},
       {"#8.0", false, 3, 2, "      2 "},
       {"8.0", false, 3, 20, "      20"},  // no point: zeros stay
+      {kGeneral, false, 3, 1000, "1000"},
+      {"8.2", false, 3, 1.25, "    1.25"},  // ends in another digit: nothing to blank
+      {"8.2", false, 3, 10, "   10   "},
+      {"-#8.0", false, 3, 20, "20.     "},  // the fill after the point: nothing to blank
   };
   for (const FormatCase& c : cases) {
     MemoryPlatform os;
@@ -73,8 +77,8 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
     s.line.options.suppressValue = c.suppressValue;
     std::string result = "old";
     formatResult(s, result, c.value);
-    EXPECT_EQ(result, c.expected) << (c.fText ? c.fText : "%g") << " " << c.value << " width "
-                                  << c.fieldWidth;
+    EXPECT_EQ(result, "old" + c.expected)
+        << (c.fText ? c.fText : "%g") << " " << c.value << " width " << c.fieldWidth;
   }
 }
 

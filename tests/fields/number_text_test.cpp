@@ -131,6 +131,22 @@ TEST(NumberText, FixedMatchesPrintfForManyValuesAndPrecisions) {
   }
 }
 
+// Every count of digits of a rounded whole number, at the powers of ten
+// where the count changes and next to them.
+TEST(NumberText, FixedMatchesPrintfAtEveryDigitCount) {
+  for (int precision = 0; precision <= 3; ++precision) {
+    FixedFormat f;
+    f.precision = precision;
+    double power = 1.0;
+    for (int exponent = 0; exponent <= 17; ++exponent, power *= 10.0) {
+      for (double v : {power - 1.0, power, power + 1.0, power - 0.25, std::nextafter(power, 0.0)}) {
+        ASSERT_EQ(fastFixed(f, v), printfFixed(f, v))
+            << "precision " << precision << " value " << std::hexfloat << v;
+      }
+    }
+  }
+}
+
 TEST(NumberText, GeneralMatchesPrintf) {
   std::vector<double> values = specialValues();
   std::vector<double> generated = generatedValues(30000);

@@ -36,7 +36,8 @@ TEST(RepeatedRuns, ColumnsAreNotRegisteredTwice) {
   for (int run = 0; run < runs; ++run) expected += document;
   EXPECT_EQ(os.files["out.txt"], expected);
   EXPECT_EQ(s.program.columns.entries.size(), 1u);
-  EXPECT_EQ(s.program.columns.columns[0].open.size(), 1u);  // the C field without a T field
+  ASSERT_NE(findColumn(s.program.columns, 0), nullptr);
+  EXPECT_EQ(findColumn(s.program.columns, 0)->open.size(), 1u);  // the C field without a T field
 }
 
 }  // namespace
