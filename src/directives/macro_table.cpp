@@ -120,6 +120,7 @@ void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
                             static_cast<unsigned char>(name[1]))] |= uint32_t{1} << length;
   }
   firstBytes_.add(name[0]);
+  marks_.add(name[0]);
   Slot& slot = place(leading(startOf(name, 0), length), length);
   if (name.size() <= kDepth) {
     slot.exact = id;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ class MacroIndex {
  public:
   static constexpr size_t kDepth = 16;
 
+  // stops: bytes at which nextMark ends its search besides the starts of names.
+  explicit MacroIndex(std::initializer_list<char> stops = {}) : stops_(stops), marks_(stops) {}
+
   // Enters the name of entries[id]; the empty name is left out, as it
   // matches no text.
   void add(const std::vector<MacroEntry>& entries, MacroId id);
@@ -44,6 +48,15 @@ class MacroIndex {
   // The first position from at on, before to, whose byte begins some name;
   // to when there is none.
   size_t nextStart(std::string_view text, size_t at, size_t to) const;
+
+  // The first position from at on, before to, where one of the stops stands
+  // or a name may begin, as mayBeginAt tells; to when there is none.
+  size_t nextMark(std::string_view text, size_t at, size_t to) const {
+    for (; (at = scan::findAnyOf(text, at, to, marks_)) < to; ++at) {
+      if (stops_.contains(text[at]) || mayBeginAt(text, at)) return at;
+    }
+    return to;
+  }
 
   // The lengths of start (bit n: n bytes, at most kDepth) of the names that
   // may begin at position at, as far as the byte there and the two bytes
@@ -103,6 +116,8 @@ class MacroIndex {
   size_t used_ = 0;
   int shift_ = 64;                           // 64 less the bits of the table's size
   scan::ByteSet firstBytes_;                 // the first bytes of the names
+  scan::ByteSet stops_;                      // where nextMark stops besides names
+  scan::ByteSet marks_;                      // the stops and the first bytes
   bool singleBytes_[256] = {};               // the names of one byte
   uint32_t pairLengths_[kPairBuckets] = {};  // the lengths of start of the longer names
   // Each group of long names in order, and for each long name (by MacroId)
@@ -115,7 +130,8 @@ class MacroIndex {
 struct MacroTable {
   std::vector<MacroEntry> entries;                    // by MacroId, in order of definition
   std::map<std::string, MacroId, std::less<>> names;  // every name, in ascending order
-  MacroIndex index;
+  // Pass 1 looks for the first use, directive or field of a text in one search.
+  MacroIndex index{'#', '['};
   size_t longestName = 0;
 
   // True once any macro is defined.

@@ -1,6 +1,6 @@
-// The search for the next place where a macro name may begin skips text by
-// blocks while the names begin with few distinct bytes; it must stop exactly
-// where a byte-by-byte look would.
+// The searches for the next place where a macro name may begin skip text by
+// blocks while the names and stops begin with few distinct bytes; they must
+// stop exactly where a byte-by-byte look would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,16 @@ TEST(MacroIndex, NextStartStopsWhereAByteByByteLookWould) {
         size_t expected = at;
         while (expected < to && starts.find(text[expected]) == std::string::npos) ++expected;
         ASSERT_EQ(table.index.nextStart(text, at, to), expected)
+            << firstBytes << " first bytes, text \"" << text << "\" from " << at << " to " << to;
+        // The search for marks also stops at the table's stops, '#' and '[', and
+        // goes on past a first byte where the two bytes there begin no name.
+        size_t mark = at;
+        while (
+            mark < to && text[mark] != '#' && text[mark] != '[' &&
+            (starts.find(text[mark]) == std::string::npos || !table.index.mayBeginAt(text, mark))) {
+          ++mark;
+        }
+        ASSERT_EQ(table.index.nextMark(text, at, to), mark)
             << firstBytes << " first bytes, text \"" << text << "\" from " << at << " to " << to;
       }
     }
