@@ -28,6 +28,11 @@ size_t commonPrefixLength(std::string_view a, std::string_view b) {
   return i;
 }
 
+// Whether the first byte of name recurs before its last byte.
+bool firstByteRecurs(std::string_view name) {
+  return name.size() > 2 && name.substr(1, name.size() - 2).find(name[0]) != std::string_view::npos;
+}
+
 // The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
 uint64_t orderOf(std::string_view name) {
   uint64_t order = 0;
@@ -167,7 +172,7 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
 // there may have and the rest of the text holds. Inline, so that the search of a span makes no call
 // for every place.
 inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text,
-                                size_t at, std::vector<MacroId>& found) const {
+                                size_t at, std::vector<NameUse>& found) const {
   const size_t left = text.size() - at;
   uint32_t lengths = lengthsAt(text, at);
   if (left < kDepth) lengths &= (uint32_t{2} << left) - 1;
@@ -177,15 +182,15 @@ inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::str
     const auto length = static_cast<size_t>(std::countr_zero(lengths));
     const Slot* slot = find(leading(start, length), length);
     if (slot == nullptr) continue;
-    if (slot->exact != kNoMacro) found.push_back(slot->exact);
+    if (slot->exact != kNoMacro) found.push_back({slot->exact, at});
     if (slot->longer >= 0) {
-      longNamesAt(entries, longNames_[static_cast<size_t>(slot->longer)], text.substr(at), found);
+      longNamesAt(entries, longNames_[static_cast<size_t>(slot->longer)], text, at, found);
     }
   }
 }
 
 void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-                         size_t to, std::vector<MacroId>& found) const {
+                         size_t to, std::vector<NameUse>& found) const {
   found.clear();
   to = std::min(to, text.size());
   for (size_t at = nextStart(text, from, to); at < to; at = nextStart(text, at + 1, to)) {
@@ -193,16 +198,18 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
   }
 }
 
-// The long names that begin rest: the highest name of the group not above
-// rest and its chain, those no longer than what that one shares with rest.
+// The long names that begin the rest of text at position at: the highest
+// name of the group not above the rest and its chain, those no longer than
+// what that one shares with the rest.
 void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
-                             std::string_view rest, std::vector<MacroId>& found) const {
+                             std::string_view text, size_t at, std::vector<NameUse>& found) const {
+  const std::string_view rest = text.substr(at);
   auto above = names.upper_bound(rest);
   if (above == names.begin()) return;
   --above;
   const size_t common = commonPrefixLength(above->first, rest);
   for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
-    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back(id);
+    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back({id, at});
   }
 }
 
@@ -219,7 +226,8 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
     return;
   }
   auto id = static_cast<MacroId>(table.entries.size());
-  table.entries.push_back({std::string(name), std::string(body), orderOf(name)});
+  table.entries.push_back(
+      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
   table.names.emplace_hint(place, name, id);
   table.index.add(table.entries, id);
   table.longestName = std::max(table.longestName, name.size());

@@ -23,6 +23,16 @@ struct MacroEntry {
   // The name's first eight bytes as a big-endian number, zero bytes after a
   // shorter name: when two orders differ, the names compare as they do.
   uint64_t order = 0;
+  // The name's first byte does not recur before its last byte, so the text
+  // search, which goes on from where a candidate differs, steps over no use
+  // of it: a search from any place before its first use finds that use.
+  bool searchStepsOverNoUse = false;
+};
+
+// A name that occurs in a text, and where it begins.
+struct NameUse {
+  MacroId id;
+  size_t at;
 };
 
 // A hash table of the first kDepth bytes of every non-empty name, one entry
@@ -43,7 +53,7 @@ class MacroIndex {
   // Sets found to the names that occur in text at the positions in [from,
   // to), position by position; a name occurs in it as often as in the text.
   void namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-               size_t to, std::vector<MacroId>& found) const;
+               size_t to, std::vector<NameUse>& found) const;
 
   // The first position from at on, before to, whose byte begins some name;
   // to when there is none.
@@ -106,9 +116,9 @@ class MacroIndex {
 
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
-               std::vector<MacroId>& found) const;
+               std::vector<NameUse>& found) const;
   void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
-                   std::string_view rest, std::vector<MacroId>& found) const;
+                   std::string_view text, size_t at, std::vector<NameUse>& found) const;
 
   // Open addressing over a power-of-two table at most half full, so that a
   // look-up takes about one probe.
