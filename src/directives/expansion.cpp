@@ -162,8 +162,14 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   auto searched = [&](std::string_view part) {
     return part.substr(0, part.size() > tail ? part.size() - tail + nameLength - 1 : 0);
   };
-  const size_t start = macro.searchStepsOverNoUse ? std::max(from, bounds.low) : from;
-  long found = findTextFrom(searched(text), macro.name, start);
+  long found;
+  if (!macro.searchStepsOverNoUse) {
+    found = findTextFrom(searched(text), macro.name, from);
+  } else if (bounds.atLow) {
+    found = static_cast<long>(bounds.low);  // where the search from low stops at once
+  } else {
+    found = findTextFrom(searched(text), macro.name, std::max(from, bounds.low));
+  }
   if (found < 0) return;
   ExpansionGap& g = a.gap;
   g = ExpansionGap{&text, from, from};
@@ -259,7 +265,7 @@ void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, Ma
       continue;
     }
     a.seen[id] = a.stamp;
-    bounds = {use.at, tail};
+    bounds = {use.at, tail, true};
     if (last != kNoMacro && !nameBelow(entry(last), entry(use.id))) continue;
     auto place = a.candidates.end();
     while (place != a.candidates.begin() && nameBelow(entry(*(place - 1)), entry(use.id))) --place;
@@ -273,9 +279,11 @@ void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, Ma
 // reaches into what they changed.
 UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from) {
   UseBounds bounds = a.bounds[static_cast<size_t>(id)];
-  if (a.firstChange != std::string::npos) {
-    const size_t reach = std::min(a.firstChange - from, macro.name.size() - 1);
+  const size_t nameLength = macro.name.size();
+  if (a.firstChange != std::string::npos && a.firstChange < bounds.low + nameLength) {
+    const size_t reach = std::min(a.firstChange - from, nameLength - 1);
     bounds.low = std::min(bounds.low, a.firstChange - reach);
+    bounds.atLow = false;
   }
   bounds.tail = std::min(bounds.tail, a.unchangedTail);
   return bounds;

@@ -41,10 +41,11 @@ struct ChangedSpan {
 
 // Where the uses of a macro still to apply may stand in the text under
 // expansion, as far as the searches so far tell: none begins before low, nor
-// in the last tail characters of the text.
+// in the last tail characters of the text; with atLow, one begins at low.
 struct UseBounds {
   size_t low = 0;
   size_t tail = 0;
+  bool atLow = false;
 };
 
 // The arguments of the current macro use, and the storage that expansion
