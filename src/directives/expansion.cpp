@@ -267,9 +267,12 @@ void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, Ma
     a.seen[id] = a.stamp;
     bounds = {use.at, tail, true};
     if (last != kNoMacro && !nameBelow(entry(last), entry(use.id))) continue;
-    auto place = a.candidates.end();
-    while (place != a.candidates.begin() && nameBelow(entry(*(place - 1)), entry(use.id))) --place;
-    a.candidates.insert(place, use.id);
+    a.candidates.push_back(use.id);
+    auto place = a.candidates.end() - 1;
+    for (; place != a.candidates.begin() && nameBelow(entry(place[-1]), entry(use.id)); --place) {
+      *place = place[-1];
+    }
+    *place = use.id;
   }
 }
 
