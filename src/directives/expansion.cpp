@@ -149,8 +149,9 @@ void noteChange(std::vector<ChangedSpan>& changes, size_t begin, size_t end) {
 // search position is replaced, and the search resumes after as many
 // characters as the stored body has. The spans it changed are left in the
 // arguments' changes, none when no use was found. The searches leave out
-// the places where bounds tells that no use begins.
-void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro,
+// the places where bounds tells that no use begins. True when it cut the
+// line to the bound.
+bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro,
                 UseBounds bounds) {
   MacroArguments& a = argumentsOf(s);
   std::vector<ChangedSpan>& changes = a.changes;
@@ -170,7 +171,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   } else {
     found = findTextFrom(searched(text), macro.name, std::max(from, bounds.low));
   }
-  if (found < 0) return;
+  if (found < 0) return false;
   ExpansionGap& g = a.gap;
   g = ExpansionGap{&text, from, from};
   a.gapActive = true;
@@ -233,6 +234,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   a.gapActive = false;
   // A cut line lost its end and gained its line end anew there.
   if (anyCut) changes.back().end = text.size();
+  return anyCut;
 }
 
 void newStamp(MacroArguments& a, size_t entries) {
@@ -325,10 +327,12 @@ void expandMacros(Session& s, std::string& text, size_t from) {
     MacroId next = a.candidates.back();
     a.candidates.pop_back();
     const MacroEntry& macro = entries[static_cast<size_t>(next)];
-    applyMacro(s, text, from, macro, boundsNow(a, macro, next, from));
+    const bool cut = applyMacro(s, text, from, macro, boundsNow(a, macro, next, from));
     if (a.changes.empty()) continue;
     a.firstChange = std::min(a.firstChange, a.changes.front().begin);
     a.unchangedTail = std::min(a.unchangedTail, text.size() - a.changes.back().end);
+    // Each use gave way to the body itself, with the text on both sides as it was.
+    if (macro.bodyMakesNoName && !cut && !s.program.directives.overtypeMode) continue;
     size_t searched = from;  // where the search of the span before ended
     for (const ChangedSpan& change : a.changes) {
       size_t begin = std::max(change.begin - std::min(change.begin - from, reach), searched);

@@ -114,9 +114,11 @@ void MacroIndex::grow() {
   }
 }
 
-void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
+bool MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
-  if (name.empty()) return;
+  if (name.empty()) return false;
+  const size_t bytesBefore = firstBytes_.size() + laterBytes_.size();
+  for (char c : std::string_view(name).substr(1)) laterBytes_.add(c);
   const size_t length = std::min(name.size(), kDepth);
   if (name.size() == 1) {
     singleBytes_[static_cast<unsigned char>(name[0])] = true;
@@ -126,16 +128,18 @@ void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   }
   firstBytes_.add(name[0]);
   marks_.add(name[0]);
+  const bool grew = firstBytes_.size() + laterBytes_.size() != bytesBefore;
   Slot& slot = place(leading(startOf(name, 0), length), length);
   if (name.size() <= kDepth) {
     slot.exact = id;
-    return;
+    return grew;
   }
   if (slot.longer < 0) {
     slot.longer = static_cast<int32_t>(longNames_.size());
     longNames_.emplace_back();
   }
   addLongName(entries, longNames_[static_cast<size_t>(slot.longer)], id);
+  return grew;
 }
 
 // Places the name in its group: its chain link is found on the chain of the
@@ -220,16 +224,26 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
 }
 
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
+  auto judge = [&table](MacroEntry& entry) {
+    entry.bodyMakesNoName =
+        entry.body.find('$') == std::string::npos && !table.index.mayOverlap(entry.body);
+  };
   auto place = table.names.lower_bound(name);
   if (place != table.names.end() && place->first == name) {
-    table.entries[static_cast<size_t>(place->second)].body.assign(body);
+    MacroEntry& entry = table.entries[static_cast<size_t>(place->second)];
+    entry.body.assign(body);
+    judge(entry);
     return;
   }
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back(
       {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
   table.names.emplace_hint(place, name, id);
-  table.index.add(table.entries, id);
+  if (table.index.add(table.entries, id)) {
+    for (MacroEntry& entry : table.entries) judge(entry);  // a new name may overlap any body
+  } else {
+    judge(table.entries.back());
+  }
   table.longestName = std::max(table.longestName, name.size());
 }
 

@@ -27,6 +27,10 @@ struct MacroEntry {
   // search, which goes on from where a candidate differs, steps over no use
   // of it: a search from any place before its first use finds that use.
   bool searchStepsOverNoUse = false;
+  // The body refers to no parameter, so it is the expansion of every use,
+  // and no name can overlap it where it is put in: a use that it replaces
+  // leaves no new name in the text.
+  bool bodyMakesNoName = false;
 };
 
 // A name that occurs in a text, and where it begins.
@@ -47,8 +51,17 @@ class MacroIndex {
   explicit MacroIndex(std::initializer_list<char> stops = {}) : stops_(stops), marks_(stops) {}
 
   // Enters the name of entries[id]; the empty name is left out, as it
-  // matches no text.
-  void add(const std::vector<MacroEntry>& entries, MacroId id);
+  // matches no text. True when names may now overlap texts that none could
+  // overlap before.
+  bool add(const std::vector<MacroEntry>& entries, MacroId id);
+
+  // False when no name can overlap text wherever it stands: it is not empty,
+  // its first byte stands in no name after the name's first, and none of its
+  // bytes begins a name.
+  bool mayOverlap(std::string_view text) const {
+    return text.empty() || laterBytes_.contains(text[0]) ||
+           scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size();
+  }
 
   // Sets found to the names that occur in text at the positions in [from,
   // to), position by position; a name occurs in it as often as in the text.
@@ -126,6 +139,7 @@ class MacroIndex {
   size_t used_ = 0;
   int shift_ = 64;                           // 64 less the bits of the table's size
   scan::ByteSet firstBytes_;                 // the first bytes of the names
+  scan::ByteSet laterBytes_;                 // the bytes after the first
   scan::ByteSet stops_;                      // where nextMark stops besides names
   scan::ByteSet marks_;                      // the stops and the first bytes
   bool singleBytes_[256] = {};               // the names of one byte

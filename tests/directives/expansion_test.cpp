@@ -251,6 +251,40 @@ TEST(ExpandMacros, AgreesWithTheRulesOnRandomTexts) {
   }
 }
 
+// Names that only the filling out of a short expansion in overtype mode, or
+// the line end put back after a cut, makes: though no name overlaps the
+// body, the line is searched again for them.
+TEST(ExpandMacros, FindsNamesThatFillingOutOrACutMakes) {
+  struct Case {
+    Definitions macros;
+    bool overtype;
+    size_t bound;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"\x01\x01", "x"}, {" q", "!"}}, true, kMaxExpandedLine, "\x01\x01q\n"},
+      {{{"A", "xx"}, {"b\n", "!"}}, false, 4, "Abc\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform expectedOs;
+    MemoryPlatform actualOs;
+    const Limits limits{.expandedLine = c.bound};
+    Session expected(expectedOs, limits);
+    Session actual(actualOs, limits);
+    for (Session* s : {&expected, &actual}) {
+      for (const auto& [name, body] : c.macros) defineMacro(s->program.macros, name, body);
+      s->program.directives.overtypeMode = c.overtype;
+    }
+    std::string want = c.text;
+    std::string got = c.text;
+    expandByTheRules(expected, want);
+    expandMacros(actual, got);
+    EXPECT_NE(want.find('!'), std::string::npos) << "the second name is formed and replaced";
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(actualOs.errorText, expectedOs.errorText);
+  }
+}
+
 // Uses whose expansion is searched again for the same name, the second one
 // taking its arguments from the text after the first: a higher name that
 // only the second forms must still be found.
