@@ -117,8 +117,22 @@ void MacroIndex::grow() {
 bool MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
   if (name.empty()) return false;
-  const size_t bytesBefore = firstBytes_.size() + laterBytes_.size();
-  for (char c : std::string_view(name).substr(1)) laterBytes_.add(c);
+  // Whether a name may now overlap texts that none could overlap before.
+  bool grew = !firstBytes_.contains(name[0]);
+  for (size_t i = 1; i < name.size(); ++i) {
+    grew |= !laterBytes_.contains(name[i]);
+    laterBytes_.add(name[i]);
+    if (i + 1 < name.size()) {
+      const size_t pair =
+          pairIndex(static_cast<unsigned char>(name[i]), static_cast<unsigned char>(name[i + 1]));
+      grew |= !innerPairs_[pair];
+      innerPairs_[pair] = true;
+    }
+  }
+  if (name.size() > 1) {
+    grew |= !lastBytes_.contains(name.back());
+    lastBytes_.add(name.back());
+  }
   const size_t length = std::min(name.size(), kDepth);
   if (name.size() == 1) {
     singleBytes_[static_cast<unsigned char>(name[0])] = true;
@@ -128,7 +142,6 @@ bool MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   }
   firstBytes_.add(name[0]);
   marks_.add(name[0]);
-  const bool grew = firstBytes_.size() + laterBytes_.size() != bytesBefore;
   Slot& slot = place(leading(startOf(name, 0), length), length);
   if (name.size() <= kDepth) {
     slot.exact = id;

@@ -2,6 +2,7 @@
 // index that tells which names occur at a place of a text.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -55,12 +56,18 @@ class MacroIndex {
   // overlap before.
   bool add(const std::vector<MacroEntry>& entries, MacroId id);
 
-  // False when no name can overlap text wherever it stands: it is not empty,
-  // its first byte stands in no name after the name's first, and none of its
-  // bytes begins a name.
+  // False when no name can overlap text wherever it stands: none of its
+  // bytes begins a name, and no name that begins before it reaches into it
+  // (its first byte ends no name, and its first two bytes follow one another
+  // in no name after the name's first byte; a text of one byte stands in no
+  // name after the first). The empty text may join two parts into a name.
   bool mayOverlap(std::string_view text) const {
-    return text.empty() || laterBytes_.contains(text[0]) ||
-           scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size();
+    if (text.empty()) return true;
+    if (scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size()) return true;
+    if (text.size() == 1) return laterBytes_.contains(text[0]);
+    return lastBytes_.contains(text[0]) ||
+           innerPairs_[pairIndex(static_cast<unsigned char>(text[0]),
+                                 static_cast<unsigned char>(text[1]))];
   }
 
   // Sets found to the names that occur in text at the positions in [from,
@@ -120,6 +127,10 @@ class MacroIndex {
     return (size_t{first} << 4 ^ second) % kPairBuckets;
   }
 
+  static size_t pairIndex(unsigned char first, unsigned char second) {
+    return size_t{first} << 8 | second;
+  }
+
   static Start startOf(std::string_view text, size_t at);
   static Start leading(const Start& start, size_t length);
   size_t slotOf(const Start& start, size_t length) const;
@@ -140,6 +151,8 @@ class MacroIndex {
   int shift_ = 64;                           // 64 less the bits of the table's size
   scan::ByteSet firstBytes_;                 // the first bytes of the names
   scan::ByteSet laterBytes_;                 // the bytes after the first
+  scan::ByteSet lastBytes_;                  // the last bytes of the longer names
+  std::bitset<1 << 16> innerPairs_;          // two bytes in a row, after the first
   scan::ByteSet stops_;                      // where nextMark stops besides names
   scan::ByteSet marks_;                      // the stops and the first bytes
   bool singleBytes_[256] = {};               // the names of one byte

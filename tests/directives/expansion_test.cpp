@@ -251,10 +251,12 @@ TEST(ExpandMacros, AgreesWithTheRulesOnRandomTexts) {
   }
 }
 
-// Names that only the filling out of a short expansion in overtype mode, or
-// the line end put back after a cut, makes: though no name overlaps the
-// body, the line is searched again for them.
-TEST(ExpandMacros, FindsNamesThatFillingOutOrACutMakes) {
+// Names that a replacement makes where a name that begins before the body
+// ends on its first byte, goes on through its first two, or through a body
+// of one byte; and names that only the filling out of a short expansion in
+// overtype mode, or the line end put back after a cut, makes, though no
+// name overlaps the body.
+TEST(ExpandMacros, FindsEveryNameAReplacementMakes) {
   struct Case {
     Definitions macros;
     bool overtype;
@@ -262,6 +264,9 @@ TEST(ExpandMacros, FindsNamesThatFillingOutOrACutMakes) {
     std::string text;
   };
   const Case cases[] = {
+      {{{"Q", "bz"}, {"ab", "!"}}, false, kMaxExpandedLine, "aQ\n"},
+      {{{"Q", "bcz"}, {"abc", "!"}}, false, kMaxExpandedLine, "aQ\n"},
+      {{{"Q", "b"}, {"abc", "!"}}, false, kMaxExpandedLine, "aQc\n"},
       {{{"\x01\x01", "x"}, {" q", "!"}}, true, kMaxExpandedLine, "\x01\x01q\n"},
       {{{"A", "xx"}, {"b\n", "!"}}, false, 4, "Abc\n"},
   };
