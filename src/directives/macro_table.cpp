@@ -230,10 +230,22 @@ void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongN
   }
 }
 
+MacroId MacroIndex::idOf(std::string_view name) const {
+  if (name.empty() || slots_.empty()) return kNoMacro;
+  const size_t length = std::min(name.size(), kDepth);
+  const Slot* slot = find(leading(startOf(name, 0), length), length);
+  if (slot == nullptr) return kNoMacro;
+  if (name.size() <= kDepth) return slot->exact;
+  if (slot->longer < 0) return kNoMacro;
+  const LongNames& names = longNames_[static_cast<size_t>(slot->longer)];
+  auto place = names.find(name);
+  return place == names.end() ? kNoMacro : place->second;
+}
+
 std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name) {
-  auto place = table.names.find(name);
-  if (place == table.names.end()) return std::nullopt;
-  return place->second;
+  const MacroId id = name.empty() ? table.emptyName : table.index.idOf(name);
+  if (id == kNoMacro) return std::nullopt;
+  return id;
 }
 
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
@@ -241,9 +253,8 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
     entry.bodyMakesNoName =
         entry.body.find('$') == std::string::npos && !table.index.mayOverlap(entry.body);
   };
-  auto place = table.names.lower_bound(name);
-  if (place != table.names.end() && place->first == name) {
-    MacroEntry& entry = table.entries[static_cast<size_t>(place->second)];
+  if (const std::optional<MacroId> known = findMacro(table, name)) {
+    MacroEntry& entry = table.entries[static_cast<size_t>(*known)];
     entry.body.assign(body);
     judge(entry);
     return;
@@ -251,7 +262,8 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back(
       {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
-  table.names.emplace_hint(place, name, id);
+  table.names.emplace(name, id);
+  if (name.empty()) table.emptyName = id;
   if (table.index.add(table.entries, id)) {
     for (MacroEntry& entry : table.entries) judge(entry);  // a new name may overlap any body
   } else {

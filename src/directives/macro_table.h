@@ -56,6 +56,10 @@ class MacroIndex {
   // overlap before.
   bool add(const std::vector<MacroEntry>& entries, MacroId id);
 
+  // The entry whose name is name, kNoMacro when the index holds none; the
+  // empty name is never entered.
+  MacroId idOf(std::string_view name) const;
+
   // False when no name can overlap text wherever it stands: none of its
   // bytes begins a name, and no name that begins before it reaches into it
   // (its first byte ends no name, and its first two bytes follow one another
@@ -169,6 +173,7 @@ struct MacroTable {
   std::map<std::string, MacroId, std::less<>> names;  // every name, in ascending order
   // Pass 1 looks for the first use, directive or field of a text in one search.
   MacroIndex index{'#', '['};
+  MacroId emptyName = kNoMacro;  // the index leaves the empty name out
   size_t longestName = 0;
 
   // True once any macro is defined.
