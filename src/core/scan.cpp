@@ -44,18 +44,15 @@ size_t skipBlocks(std::string_view text, size_t at, size_t to, const ByteSet& se
 // ends early has its missing bytes left out.
 inline uint64_t positionsOf(const char* at, size_t bytes, char c) {
   uint64_t mask = 0;
+  size_t i = 0;
 #ifdef __SSE2__
-  if (bytes == 64) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (int i = 0; i < 4; ++i) {
-      auto part =
-          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 16 * i), wanted)));
-      mask |= static_cast<uint64_t>(part) << (16 * i);
-    }
-    return mask;
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; i + 16 <= bytes; i += 16) {
+    auto part = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + i), wanted)));
+    mask |= static_cast<uint64_t>(part) << i;
   }
 #endif
-  for (size_t i = 0; i < bytes; ++i) mask |= static_cast<uint64_t>(at[i] == c) << i;
+  for (; i < bytes; ++i) mask |= static_cast<uint64_t>(at[i] == c) << i;
   return mask;
 }
 

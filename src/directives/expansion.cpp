@@ -148,13 +148,30 @@ void noteChange(std::vector<ChangedSpan>& changes, size_t begin, size_t end) {
 // Applies one macro to text from position from on: each use found from the
 // search position is replaced, and the search resumes after as many
 // characters as the stored body has. The spans it changed are left in the
-// arguments' changes, none when no use was found.
-void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro) {
+// arguments' changes, none when no use was found. The searches leave out
+// the places where bounds tells that no use begins. True when it cut the
+// line to the bound.
+bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& macro,
+                UseBounds bounds) {
   MacroArguments& a = argumentsOf(s);
   std::vector<ChangedSpan>& changes = a.changes;
   changes.clear();
-  long found = findTextFrom(text, macro.name, from);
-  if (found < 0) return;
+  // The end of the text stays where it is while the gap moves, so the last
+  // tail characters keep no use until what is put in reaches them.
+  size_t tail = bounds.tail;
+  const size_t nameLength = macro.name.size();
+  auto searched = [&](std::string_view part) {
+    return part.substr(0, part.size() > tail ? part.size() - tail + nameLength - 1 : 0);
+  };
+  long found;
+  if (!macro.searchStepsOverNoUse) {
+    found = findTextFrom(searched(text), macro.name, from);
+  } else if (bounds.atLow) {
+    found = static_cast<long>(bounds.low);  // where the search from low stops at once
+  } else {
+    found = findTextFrom(searched(text), macro.name, std::max(from, bounds.low));
+  }
+  if (found < 0) return false;
   ExpansionGap& g = a.gap;
   g = ExpansionGap{&text, from, from};
   a.gapActive = true;
@@ -178,6 +195,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
     if (cut) {
       boundReplacement(g, expansion, lineEnd, bound);
       anyCut = true;
+      tail = 0;  // the text lost its end
     }
     reserveGap(g, expansion.size());
     std::string_view placed = expansion;
@@ -186,6 +204,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
       putOut(g, placed.substr(0, bodyLength));
       putPending(g, placed.substr(bodyLength));
       newInPending += placed.size() - bodyLength;
+      tail = std::min(tail, text.size() - g.pendBegin - newInPending);
       noteChange(changes, placedAt, g.outEnd + newInPending);
       // In overtype mode an empty body puts blanks over a name of blanks:
       // the very name stands where the search resumes, and would be found
@@ -207,7 +226,7 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
       moveToOut(g, skip);
       consumed(skip);
     }
-    long next = findText(g.pending(), macro.name);
+    long next = findText(searched(g.pending()), macro.name);
     if (next < 0) break;
     at = static_cast<size_t>(next);
   }
@@ -215,37 +234,64 @@ void applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   a.gapActive = false;
   // A cut line lost its end and gained its line end anew there.
   if (anyCut) changes.back().end = text.size();
+  return anyCut;
 }
 
-// Orders the heap of macros still to apply so that the lowest name comes first.
-struct NameAbove {
-  const std::vector<MacroEntry>& entries;
-  bool operator()(MacroId x, MacroId y) const {
-    return nameBelow(entries[static_cast<size_t>(y)], entries[static_cast<size_t>(x)]);
-  }
-};
-
 void newStamp(MacroArguments& a, size_t entries) {
-  if (a.seen.size() < entries) a.seen.resize(entries, 0);
+  if (a.seen.size() < entries) {
+    a.seen.resize(entries, 0);
+    a.bounds.resize(entries);
+  }
   if (++a.stamp == 0) {
     std::fill(a.seen.begin(), a.seen.end(), 0);
     a.stamp = 1;
   }
 }
 
-// Puts on the heap every macro of the arguments' found names that has not
-// been met in this expansion yet and compares higher than the one applied
-// last. The names that compare lower have had their turn.
-void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last) {
-  NameAbove higherFirst{entries};
-  for (MacroId id : a.found) {
-    uint32_t& seen = a.seen[static_cast<size_t>(id)];
-    if (seen == a.stamp) continue;
-    seen = a.stamp;
-    if (last != kNoMacro && !higherFirst(id, last)) continue;
-    a.candidates.push_back(id);
-    std::push_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
+// Puts among the candidates every macro of the arguments' found names, in
+// a text of size characters, that has not been met in this expansion yet
+// and compares higher than the one applied last; the names that compare
+// lower have had their turn. The candidates stand in descending order of
+// their names, and the bounds of each name met take in the uses found.
+void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last,
+                   size_t size) {
+  auto entry = [&entries](MacroId id) -> const MacroEntry& {
+    return entries[static_cast<size_t>(id)];
+  };
+  for (const NameUse& use : a.found) {
+    const auto id = static_cast<size_t>(use.id);
+    UseBounds& bounds = a.bounds[id];
+    const size_t tail = size - use.at - 1;
+    if (a.seen[id] == a.stamp) {
+      bounds.tail = std::min(bounds.tail, tail);  // the uses come in order: low stays
+      continue;
+    }
+    a.seen[id] = a.stamp;
+    bounds = {use.at, tail, true};
+    if (last != kNoMacro && !nameBelow(entry(last), entry(use.id))) continue;
+    a.candidates.push_back(use.id);
+    auto place = a.candidates.end() - 1;
+    for (; place != a.candidates.begin() && nameBelow(entry(place[-1]), entry(use.id)); --place) {
+      *place = place[-1];
+    }
+    *place = use.id;
   }
+}
+
+// The bounds of a macro met in this expansion, as far as the macros applied
+// since have left them: they changed nothing before the first change, nor
+// in the last unchangedTail characters, and a use may begin wherever a name
+// reaches into what they changed.
+UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from) {
+  UseBounds bounds = a.bounds[static_cast<size_t>(id)];
+  const size_t nameLength = macro.name.size();
+  if (a.firstChange != std::string::npos && a.firstChange < bounds.low + nameLength) {
+    const size_t reach = std::min(a.firstChange - from, nameLength - 1);
+    bounds.low = std::min(bounds.low, a.firstChange - reach);
+    bounds.atLow = false;
+  }
+  bounds.tail = std::min(bounds.tail, a.unchangedTail);
+  return bounds;
 }
 
 }  // namespace
@@ -273,19 +319,25 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   // can bring in names that compare higher, so each changed part of the
   // text, and as much before it as the longest name reaches, is searched
   // again after each.
-  addCandidates(a, entries, kNoMacro);
-  NameAbove higherFirst{entries};
+  addCandidates(a, entries, kNoMacro, text.size());
+  a.firstChange = std::string::npos;
+  a.unchangedTail = std::string::npos;
   const size_t reach = table.longestName - 1;
   while (!a.candidates.empty()) {
-    std::pop_heap(a.candidates.begin(), a.candidates.end(), higherFirst);
     MacroId next = a.candidates.back();
     a.candidates.pop_back();
-    applyMacro(s, text, from, entries[static_cast<size_t>(next)]);
+    const MacroEntry& macro = entries[static_cast<size_t>(next)];
+    const bool cut = applyMacro(s, text, from, macro, boundsNow(a, macro, next, from));
+    if (a.changes.empty()) continue;
+    a.firstChange = std::min(a.firstChange, a.changes.front().begin);
+    a.unchangedTail = std::min(a.unchangedTail, text.size() - a.changes.back().end);
+    // Each use gave way to the body itself, with the text on both sides as it was.
+    if (macro.bodyMakesNoName && !cut && !s.program.directives.overtypeMode) continue;
     size_t searched = from;  // where the search of the span before ended
     for (const ChangedSpan& change : a.changes) {
       size_t begin = std::max(change.begin - std::min(change.begin - from, reach), searched);
       table.index.namesIn(entries, text, begin, change.end, a.found);
-      addCandidates(a, entries, next);
+      if (!a.found.empty()) addCandidates(a, entries, next, text.size());
       searched = std::max(searched, change.end);
     }
   }

@@ -39,6 +39,15 @@ struct ChangedSpan {
   size_t end = 0;
 };
 
+// Where the uses of a macro still to apply may stand in the text under
+// expansion, as far as the searches so far tell: none begins before low, nor
+// in the last tail characters of the text; with atLow, one begins at low.
+struct UseBounds {
+  size_t low = 0;
+  size_t tail = 0;
+  bool atLow = false;
+};
+
 // The arguments of the current macro use, and the storage that expansion
 // keeps from line to line.
 struct MacroArguments {
@@ -50,9 +59,14 @@ struct MacroArguments {
   std::string_view useText;       // the text from the search position on
 
   std::string expansion;            // the expansion of the current use
-  std::vector<MacroId> candidates;  // a heap of the names still to apply
-  std::vector<MacroId> found;       // the names met in the part of the text searched last
+  std::vector<MacroId> candidates;  // the names still to apply, the lowest last
+  std::vector<NameUse> found;       // the names met in the part of the text searched last
   std::vector<uint32_t> seen;       // per entry: the stamp of the last expansion that met it
+  std::vector<UseBounds> bounds;    // per entry met in this expansion, as it was met
+  // What the macros applied in this expansion left as it was: the text
+  // before firstChange and its last unchangedTail characters.
+  size_t firstChange = 0;
+  size_t unchangedTail = 0;
   uint32_t stamp = 0;
   std::vector<ChangedSpan> changes;  // of the last macro's pass, in order
   ExpansionGap gap;

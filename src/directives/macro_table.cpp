@@ -9,6 +9,11 @@ namespace vantorell {
 
 namespace {
 
+// Whether the first byte of name recurs before its last byte.
+bool firstByteRecurs(std::string_view name) {
+  return name.size() > 2 && name.substr(1, name.size() - 2).find(name[0]) != std::string_view::npos;
+}
+
 // The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
 uint64_t orderOf(std::string_view name) {
   uint64_t order = 0;
@@ -90,9 +95,25 @@ void MacroIndex::grow() {
   }
 }
 
-void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
+bool MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   const std::string& name = entries[static_cast<size_t>(id)].name;
-  if (name.empty()) return;
+  if (name.empty()) return false;
+  // Whether a name may now overlap texts that none could overlap before.
+  bool grew = !firstBytes_.contains(name[0]);
+  for (size_t i = 1; i < name.size(); ++i) {
+    grew |= !laterBytes_.contains(name[i]);
+    laterBytes_.add(name[i]);
+    if (i + 1 < name.size()) {
+      const size_t pair =
+          pairIndex(static_cast<unsigned char>(name[i]), static_cast<unsigned char>(name[i + 1]));
+      grew |= !innerPairs_[pair];
+      innerPairs_[pair] = true;
+    }
+  }
+  if (name.size() > 1) {
+    grew |= !lastBytes_.contains(name.back());
+    lastBytes_.add(name.back());
+  }
   const size_t length = std::min(name.size(), kDepth);
   if (name.size() == 1) {
     singleBytes_[static_cast<unsigned char>(name[0])] = true;
@@ -101,16 +122,18 @@ void MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
                             static_cast<unsigned char>(name[1]))] |= uint32_t{1} << length;
   }
   firstBytes_.add(name[0]);
+  marks_.add(name[0]);
   Slot& slot = place(leading(startOf(name, 0), length), length);
   if (name.size() <= kDepth) {
     slot.exact = id;
-    return;
+    return grew;
   }
   if (slot.longer < 0) {
     slot.longer = static_cast<int32_t>(longNames_.size());
     longNames_.emplace_back();
   }
   addLongName(entries, longNames_[static_cast<size_t>(slot.longer)], id);
+  return grew;
 }
 
 // Places the name in its group: its chain link is found on the chain of the
@@ -147,7 +170,7 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
 // there may have and the rest of the text holds. Inline, so that the search of a span makes no call
 // for every place.
 inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text,
-                                size_t at, std::vector<MacroId>& found) const {
+                                size_t at, std::vector<NameUse>& found) const {
   const size_t left = text.size() - at;
   uint32_t lengths = lengthsAt(text, at);
   if (left < kDepth) lengths &= (uint32_t{2} << left) - 1;
@@ -157,15 +180,15 @@ inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::str
     const auto length = static_cast<size_t>(std::countr_zero(lengths));
     const Slot* slot = find(leading(start, length), length);
     if (slot == nullptr) continue;
-    if (slot->exact != kNoMacro) found.push_back(slot->exact);
+    if (slot->exact != kNoMacro) found.push_back({slot->exact, at});
     if (slot->longer >= 0) {
-      longNamesAt(entries, longNames_[static_cast<size_t>(slot->longer)], text.substr(at), found);
+      longNamesAt(entries, longNames_[static_cast<size_t>(slot->longer)], text, at, found);
     }
   }
 }
 
 void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-                         size_t to, std::vector<MacroId>& found) const {
+                         size_t to, std::vector<NameUse>& found) const {
   found.clear();
   to = std::min(to, text.size());
   for (size_t at = nextStart(text, from, to); at < to; at = nextStart(text, at + 1, to)) {
@@ -173,35 +196,60 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
   }
 }
 
-// The long names that begin rest: the highest name of the group not above
-// rest and its chain, those no longer than what that one shares with rest.
+// The long names that begin the rest of text at position at: the highest
+// name of the group not above the rest and its chain, those no longer than
+// what that one shares with the rest.
 void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
-                             std::string_view rest, std::vector<MacroId>& found) const {
+                             std::string_view text, size_t at, std::vector<NameUse>& found) const {
+  const std::string_view rest = text.substr(at);
   auto above = names.upper_bound(rest);
   if (above == names.begin()) return;
   --above;
   const size_t common = commonPrefixLength(above->first, rest);
   for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
-    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back(id);
+    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back({id, at});
   }
+}
+
+MacroId MacroIndex::idOf(std::string_view name) const {
+  if (name.empty() || slots_.empty()) return kNoMacro;
+  const size_t length = std::min(name.size(), kDepth);
+  const Slot* slot = find(leading(startOf(name, 0), length), length);
+  if (slot == nullptr) return kNoMacro;
+  if (name.size() <= kDepth) return slot->exact;
+  if (slot->longer < 0) return kNoMacro;
+  const LongNames& names = longNames_[static_cast<size_t>(slot->longer)];
+  auto place = names.find(name);
+  return place == names.end() ? kNoMacro : place->second;
 }
 
 std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name) {
-  auto place = table.names.find(name);
-  if (place == table.names.end()) return std::nullopt;
-  return place->second;
+  const MacroId id = name.empty() ? table.emptyName : table.index.idOf(name);
+  if (id == kNoMacro) return std::nullopt;
+  return id;
 }
 
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
-  auto place = table.names.lower_bound(name);
-  if (place != table.names.end() && place->first == name) {
-    table.entries[static_cast<size_t>(place->second)].body.assign(body);
+  auto judge = [&table](MacroEntry& entry) {
+    entry.bodyMakesNoName =
+        entry.body.find('$') == std::string::npos && !table.index.mayOverlap(entry.body);
+  };
+  if (const std::optional<MacroId> known = findMacro(table, name)) {
+    MacroEntry& entry = table.entries[static_cast<size_t>(*known)];
+    entry.body.assign(body);
+    judge(entry);
     return;
   }
   auto id = static_cast<MacroId>(table.entries.size());
-  table.entries.push_back({std::string(name), std::string(body), orderOf(name)});
-  table.names.emplace_hint(place, name, id);
-  table.index.add(table.entries, id);
+  table.entries.push_back(
+      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
+  table.names.emplace(name, id);
+  if (name.empty()) table.emptyName = id;
+  if (table.index.add(table.entries, id)) {
+    for (MacroEntry& entry : table.entries) judge(entry);  // a new name may overlap any body
+  } else {
+    judge(table.entries.back());
+  }
   table.longestName = std::max(table.longestName, name.size());
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,20 @@ struct MacroEntry {
   // The name's first eight bytes as a big-endian number, zero bytes after a
   // shorter name: when two orders differ, the names compare as they do.
   uint64_t order = 0;
+  // The name's first byte does not recur before its last byte, so the text
+  // search, which goes on from where a candidate differs, steps over no use
+  // of it: a search from any place before its first use finds that use.
+  bool searchStepsOverNoUse = false;
+  // The body refers to no parameter, so it is the expansion of every use,
+  // and no name can overlap it where it is put in: a use that it replaces
+  // leaves no new name in the text.
+  bool bodyMakesNoName = false;
+};
+
+// A name that occurs in a text, and where it begins.
+struct NameUse {
+  MacroId id;
+  size_t at;
 };
 
 // A hash table of the first kDepth bytes of every non-empty name, one entry
@@ -35,18 +51,49 @@ class MacroIndex {
  public:
   static constexpr size_t kDepth = 16;
 
+  // stops: bytes at which nextMark ends its search besides the starts of names.
+  explicit MacroIndex(std::initializer_list<char> stops = {}) : stops_(stops), marks_(stops) {}
+
   // Enters the name of entries[id]; the empty name is left out, as it
-  // matches no text.
-  void add(const std::vector<MacroEntry>& entries, MacroId id);
+  // matches no text. True when names may now overlap texts that none could
+  // overlap before.
+  bool add(const std::vector<MacroEntry>& entries, MacroId id);
+
+  // The entry whose name is name, kNoMacro when the index holds none; the
+  // empty name is never entered.
+  MacroId idOf(std::string_view name) const;
+
+  // False when no name can overlap text wherever it stands: none of its
+  // bytes begins a name, and no name that begins before it reaches into it
+  // (its first byte ends no name, and its first two bytes follow one another
+  // in no name after the name's first byte; a text of one byte stands in no
+  // name after the first). The empty text may join two parts into a name.
+  bool mayOverlap(std::string_view text) const {
+    if (text.empty()) return true;
+    if (scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size()) return true;
+    if (text.size() == 1) return laterBytes_.contains(text[0]);
+    return lastBytes_.contains(text[0]) ||
+           innerPairs_[pairIndex(static_cast<unsigned char>(text[0]),
+                                 static_cast<unsigned char>(text[1]))];
+  }
 
   // Sets found to the names that occur in text at the positions in [from,
   // to), position by position; a name occurs in it as often as in the text.
   void namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-               size_t to, std::vector<MacroId>& found) const;
+               size_t to, std::vector<NameUse>& found) const;
 
   // The first position from at on, before to, whose byte begins some name;
   // to when there is none.
   size_t nextStart(std::string_view text, size_t at, size_t to) const;
+
+  // The first position from at on, before to, where one of the stops stands
+  // or a name may begin, as mayBeginAt tells; to when there is none.
+  size_t nextMark(std::string_view text, size_t at, size_t to) const {
+    for (; (at = scan::findAnyOf(text, at, to, marks_)) < to; ++at) {
+      if (stops_.contains(text[at]) || mayBeginAt(text, at)) return at;
+    }
+    return to;
+  }
 
   // The lengths of start (bit n: n bytes, at most kDepth) of the names that
   // may begin at position at, as far as the byte there and the two bytes
@@ -87,6 +134,10 @@ class MacroIndex {
     return (size_t{first} << 4 ^ second) % kPairBuckets;
   }
 
+  static size_t pairIndex(unsigned char first, unsigned char second) {
+    return size_t{first} << 8 | second;
+  }
+
   static Start startOf(std::string_view text, size_t at);
   static Start leading(const Start& start, size_t length);
   size_t slotOf(const Start& start, size_t length) const;
@@ -96,9 +147,9 @@ class MacroIndex {
 
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
-               std::vector<MacroId>& found) const;
+               std::vector<NameUse>& found) const;
   void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
-                   std::string_view rest, std::vector<MacroId>& found) const;
+                   std::string_view text, size_t at, std::vector<NameUse>& found) const;
 
   // Open addressing over a power-of-two table at most half full, so that a
   // look-up takes about one probe.
@@ -106,6 +157,11 @@ class MacroIndex {
   size_t used_ = 0;
   int shift_ = 64;                           // 64 less the bits of the table's size
   scan::ByteSet firstBytes_;                 // the first bytes of the names
+  scan::ByteSet laterBytes_;                 // the bytes after the first
+  scan::ByteSet lastBytes_;                  // the last bytes of the longer names
+  std::bitset<1 << 16> innerPairs_;          // two bytes in a row, after the first
+  scan::ByteSet stops_;                      // where nextMark stops besides names
+  scan::ByteSet marks_;                      // the stops and the first bytes
   bool singleBytes_[256] = {};               // the names of one byte
   uint32_t pairLengths_[kPairBuckets] = {};  // the lengths of start of the longer names
   // Each group of long names in order, and for each long name (by MacroId)
@@ -155,7 +211,9 @@ struct NameLess {
 struct MacroTable {
   std::vector<MacroEntry> entries;                 // by MacroId, in order of definition
   std::map<std::string, MacroId, NameLess> names;  // every name, in ascending order
-  MacroIndex index;
+  // Pass 1 looks for the first use, directive or field of a text in one search.
+  MacroIndex index{'#', '['};
+  MacroId emptyName = kNoMacro;  // the index leaves the empty name out
   size_t longestName = 0;
 
   // True once any macro is defined.

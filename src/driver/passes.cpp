@@ -19,18 +19,23 @@ namespace {
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
-constexpr scan::ByteSet kHashOrBracket{'#', '['};
-
 // Where the first mark stands that the scanner must see: a "[[" that may
-// open a field, or in pass 1 a '#' that may begin a directive; npos when
-// there is none. 0 in pass 1 once macros are defined, since any text may
-// then be a macro use. The search ends at the first mark.
+// open a field, and in pass 1 also a '#' that may begin a directive and a
+// place where a macro name may begin; npos when there is none. The search
+// ends at the first mark. Expansion cuts a piece longer than an expanded line
+// may be, so while macros are defined and that bound is below a piece, every
+// text is marked at 0.
 size_t firstMark(Session& s, std::string_view text) {
   if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
-  if (s.program.macros.macrosDefined()) return 0;
+  const MacroTable& macros = s.program.macros;
+  if (macros.macrosDefined() && s.program.limits.expandedLine < kMaxLineRead) return 0;
   const size_t n = text.size();
-  for (size_t at = 0; (at = scan::findAnyOf(text, at, n, kHashOrBracket)) < n; ++at) {
-    if (text[at] == '#' || (at + 1 < n && text[at + 1] == '[')) return at;
+  for (size_t at = 0; (at = macros.index.nextMark(text, at, n)) < n; ++at) {
+    // A '[' is a mark when another follows it, or when a name may begin with it.
+    if (text[at] != '[' || (at + 1 < n && text[at + 1] == '[') ||
+        macros.index.mayBeginAt(text, at)) {
+      return at;
+    }
   }
   return scan::npos;
 }
@@ -173,8 +178,9 @@ void processFile(Session& s) {
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
     if (!readLine(s, line.lineBuffer)) break;
     atLineStart = line.lineBuffer.ends_with('\n');
-    // The piece begins the text that passPlainLines searched: a mark found there whole
-    // within the piece is its first one, and only a piece without one is searched again.
+    // The piece begins the text that passPlainLines searched: a mark found there that
+    // begins a byte before the piece's end is taken to lie in it (the scanner is right
+    // either way), and only a piece without one is searched again.
     const bool marked = (mark != scan::npos && mark + 1 < line.lineBuffer.size()) ||
                         firstMark(s, line.lineBuffer) != scan::npos;
     if (!marked) {

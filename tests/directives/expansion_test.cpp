@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/limits.h"
 #include "core/memory_platform.h"
+#include "core/messages.h"
+#include "core/report.h"
 #include "core/text.h"
 #include "session.h"
 
@@ -140,9 +143,25 @@ TEST(SubstituteUse, ReplacesOneUse) {
 }
 
 // Expansion as the rules state it: every macro in name order over the whole
-// text, one use at a time through substituteUse.
+// text, one use at a time through substituteUse. A line longer than the
+// bound is cut to it first, and after each use what would reach beyond it
+// is cut from the end of the rest and then of the expansion, keeping the
+// line end; the first cut is reported.
 void expandByTheRules(Session& s, std::string& text) {
   const MacroTable& table = s.program.macros;
+  const size_t bound = s.program.limits.expandedLine;
+  bool& reported = s.scratch.macro.cutReported;  // shared with the bound on an expansion
+  reported = false;
+  auto noteCut = [&] {
+    if (!reported) reportError(s, ErrorCategory::Macro, msg::kExpansionCut);
+    reported = true;
+  };
+  if (text.size() > bound) {
+    const bool lineEnd = text.back() == '\n';
+    text.resize(bound - (lineEnd ? 1 : 0));
+    if (lineEnd) text.push_back('\n');
+    noteCut();
+  }
   for (const auto& [name, id] : table.names) {
     const MacroEntry& macro = table.entries[id];
     size_t position = 0;
@@ -151,52 +170,123 @@ void expandByTheRules(Session& s, std::string& text) {
       if (at < 0) break;
       std::string result;
       substituteUse(s, result, std::string_view(text).substr(position), at, macro.name, macro.body);
-      text.replace(position, std::string::npos, result);
-      position += at + macro.body.size();
+      std::string expansion = s.scratch.macro.expansion;
+      const size_t use = position + static_cast<size_t>(at);
+      const size_t replaced = text.size() - position - result.size() + expansion.size();
+      std::string rest = text.substr(use + replaced);
+      const bool lineEnd = text.back() == '\n';
+      const size_t total = use + expansion.size() + rest.size();
+      if (total > bound) {
+        noteCut();
+        size_t excess = total - (bound - (lineEnd ? 1 : 0));
+        const size_t fromRest = std::min(excess, rest.size());
+        rest.resize(rest.size() - fromRest);
+        excess -= fromRest;
+        expansion.resize(expansion.size() - std::min(excess, expansion.size()));
+        if (lineEnd) rest.push_back('\n');
+      }
+      text = text.substr(0, use) + expansion + rest;
+      position = use + macro.body.size();
     }
   }
 }
 
 // Random macros over a small alphabet, so that names overlap, bodies bring in
 // other names, and parameters and lists occur: the indexed expansion must
-// give the same text and the same reports as the rules.
+// give the same text and the same reports as the rules. Long texts hold many
+// uses of each name, which the searches after the first use must all find,
+// and a low bound cuts lines at every step of an expansion.
 TEST(ExpandMacros, AgreesWithTheRulesOnRandomTexts) {
+  struct Shape {
+    int rounds;
+    size_t macros;  // at most
+    size_t pieces;  // of the text, at most
+    size_t bound;
+  };
+  const Shape shapes[] = {
+      {3000, 6, 8, kMaxExpandedLine},
+      {1500, 10, 40, kMaxExpandedLine},
+      {1500, 6, 16, 24},
+  };
   std::mt19937 random(12345);
   auto pick = [&](std::string_view alphabet, size_t length) {
     std::string text;
     for (size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
     return text;
   };
-  for (int round = 0; round < 3000; ++round) {
+  for (const Shape& shape : shapes) {
+    const Limits limits{.expandedLine = shape.bound};
+    for (int round = 0; round < shape.rounds; ++round) {
+      MemoryPlatform expectedOs;
+      MemoryPlatform actualOs;
+      Session expected(expectedOs, limits);
+      Session actual(actualOs, limits);
+      bool overtype = random() % 3 == 0;
+      expected.program.directives.overtypeMode = overtype;
+      actual.program.directives.overtypeMode = overtype;
+      int count = 1 + static_cast<int>(random() % shape.macros);
+      std::vector<std::string> names;
+      for (int i = 0; i < count; ++i) {
+        // Now and then a name longer than the index's depth.
+        size_t length = random() % 8 == 0 ? 15 + random() % 4 : 1 + random() % 3;
+        names.push_back(pick("abAB", length));
+        std::string body = pick("abAB$12 [],x", random() % 7);
+        if (random() % 4 == 0) body += names[random() % names.size()];
+        defineMacro(expected.program.macros, names.back(), body);
+        defineMacro(actual.program.macros, names.back(), body);
+      }
+      std::string text;
+      for (size_t pieces = random() % shape.pieces; pieces > 0; --pieces) {
+        text += random() % 2 ? names[random() % names.size()] : pick("abAB [],x\t", random() % 5);
+      }
+      if (random() % 2) text.push_back('\n');
+      std::string want = text;
+      std::string got = text;
+      expandByTheRules(expected, want);
+      expandMacros(actual, got);
+      ASSERT_EQ(got, want) << "bound " << shape.bound << " round " << round << " text " << text;
+      ASSERT_EQ(actualOs.errorText, expectedOs.errorText)
+          << "bound " << shape.bound << " round " << round << " text " << text;
+    }
+  }
+}
+
+// Names that a replacement makes where a name that begins before the body
+// ends on its first byte, goes on through its first two, or through a body
+// of one byte; and names that only the filling out of a short expansion in
+// overtype mode, or the line end put back after a cut, makes, though no
+// name overlaps the body.
+TEST(ExpandMacros, FindsEveryNameAReplacementMakes) {
+  struct Case {
+    Definitions macros;
+    bool overtype;
+    size_t bound;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"Q", "bz"}, {"ab", "!"}}, false, kMaxExpandedLine, "aQ\n"},
+      {{{"Q", "bcz"}, {"abc", "!"}}, false, kMaxExpandedLine, "aQ\n"},
+      {{{"Q", "b"}, {"abc", "!"}}, false, kMaxExpandedLine, "aQc\n"},
+      {{{"\x01\x01", "x"}, {" q", "!"}}, true, kMaxExpandedLine, "\x01\x01q\n"},
+      {{{"A", "xx"}, {"b\n", "!"}}, false, 4, "Abc\n"},
+  };
+  for (const Case& c : cases) {
     MemoryPlatform expectedOs;
     MemoryPlatform actualOs;
-    Session expected(expectedOs);
-    Session actual(actualOs);
-    bool overtype = random() % 3 == 0;
-    expected.program.directives.overtypeMode = overtype;
-    actual.program.directives.overtypeMode = overtype;
-    int count = 1 + static_cast<int>(random() % 6);
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-      // Now and then a name longer than the index's depth.
-      size_t length = random() % 8 == 0 ? 15 + random() % 4 : 1 + random() % 3;
-      names.push_back(pick("abAB", length));
-      std::string body = pick("abAB$12 [],x", random() % 7);
-      if (random() % 4 == 0) body += names[random() % names.size()];
-      defineMacro(expected.program.macros, names.back(), body);
-      defineMacro(actual.program.macros, names.back(), body);
+    const Limits limits{.expandedLine = c.bound};
+    Session expected(expectedOs, limits);
+    Session actual(actualOs, limits);
+    for (Session* s : {&expected, &actual}) {
+      for (const auto& [name, body] : c.macros) defineMacro(s->program.macros, name, body);
+      s->program.directives.overtypeMode = c.overtype;
     }
-    std::string text;
-    for (size_t pieces = random() % 8; pieces > 0; --pieces) {
-      text += random() % 2 ? names[random() % names.size()] : pick("abAB [],x\t", random() % 5);
-    }
-    if (random() % 2) text.push_back('\n');
-    std::string want = text;
-    std::string got = text;
+    std::string want = c.text;
+    std::string got = c.text;
     expandByTheRules(expected, want);
     expandMacros(actual, got);
-    ASSERT_EQ(got, want) << "round " << round << " text " << text;
-    ASSERT_EQ(actualOs.errorText, expectedOs.errorText) << "round " << round;
+    EXPECT_NE(want.find('!'), std::string::npos) << "the second name is formed and replaced";
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(actualOs.errorText, expectedOs.errorText);
   }
 }
 

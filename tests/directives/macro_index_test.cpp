@@ -1,6 +1,6 @@
-// The search for the next place where a macro name may begin skips text by
-// blocks while the names begin with few distinct bytes; it must stop exactly
-// where a byte-by-byte look would.
+// The searches for the next place where a macro name may begin skip text by
+// blocks while the names and stops begin with few distinct bytes; they must
+// stop exactly where a byte-by-byte look would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +36,16 @@ TEST(MacroIndex, NextStartStopsWhereAByteByByteLookWould) {
         while (expected < to && starts.find(text[expected]) == std::string::npos) ++expected;
         ASSERT_EQ(table.index.nextStart(text, at, to), expected)
             << firstBytes << " first bytes, text \"" << text << "\" from " << at << " to " << to;
+        // The search for marks also stops at the table's stops, '#' and '[', and
+        // goes on past a first byte where the two bytes there begin no name.
+        size_t mark = at;
+        while (
+            mark < to && text[mark] != '#' && text[mark] != '[' &&
+            (starts.find(text[mark]) == std::string::npos || !table.index.mayBeginAt(text, mark))) {
+          ++mark;
+        }
+        ASSERT_EQ(table.index.nextMark(text, at, to), mark)
+            << firstBytes << " first bytes, text \"" << text << "\" from " << at << " to " << to;
       }
     }
   }
@@ -59,14 +69,19 @@ TEST(MacroIndex, NamesInFindsEveryUseThatBeginsInThePart) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const size_t from = random() % (text.size() + 1);
     const size_t to = from + random() % (text.size() - from + 2);  // at times beyond the end
-    std::vector<MacroId> ids = {kNoMacro};                         // replaced, not added to
-    table.index.namesIn(table.entries, text, from, to, ids);
-    std::vector<std::string> found;
-    for (MacroId id : ids) found.push_back(table.entries[static_cast<size_t>(id)].name);
-    std::vector<std::string> expected;
+    std::vector<NameUse> uses = {{kNoMacro, 0}};                   // replaced, not added to
+    table.index.namesIn(table.entries, text, from, to, uses);
+    std::vector<std::pair<size_t, std::string>> found;
+    for (const NameUse& use : uses) {
+      found.emplace_back(use.at, table.entries[static_cast<size_t>(use.id)].name);
+    }
+    // Place by place, as the uses come.
+    ASSERT_TRUE(std::is_sorted(found.begin(), found.end(),
+                               [](const auto& x, const auto& y) { return x.first < y.first; }));
+    std::vector<std::pair<size_t, std::string>> expected;
     for (size_t at = from; at < std::min(to, text.size()); ++at) {
       for (const std::string& n : names) {
-        if (text.compare(at, n.size(), n) == 0) expected.push_back(n);
+        if (text.compare(at, n.size(), n) == 0) expected.emplace_back(at, n);
       }
     }
     std::sort(found.begin(), found.end());
@@ -87,10 +102,12 @@ TEST(MacroIndex, NamesEndingInZeroBytesAreTheirOwn) {
   const std::vector<std::string> texts = {"a"s, "a\0"s, "xa\0\0"s, "\0a\0\0\0"s,
                                           std::string(MacroIndex::kDepth + 1, '\0') + "b"};
   for (const std::string& text : texts) {
-    std::vector<MacroId> ids;
-    table.index.namesIn(table.entries, text, 0, text.size(), ids);
+    std::vector<NameUse> uses;
+    table.index.namesIn(table.entries, text, 0, text.size(), uses);
     std::vector<std::string> found;
-    for (MacroId id : ids) found.push_back(table.entries[static_cast<size_t>(id)].name);
+    for (const NameUse& use : uses) {
+      found.push_back(table.entries[static_cast<size_t>(use.id)].name);
+    }
     std::vector<std::string> expected;
     for (size_t at = 0; at < text.size(); ++at) {
       for (const std::string& n : names) {
@@ -142,10 +159,13 @@ TEST(MacroIndex, FindsEveryLongNameThatOccurs) {
     std::string text = start.substr(0, random() % (start.size() + 1));
     for (size_t extra = random() % 12; extra > 0; --extra) text += alphabet[random() % 2];
     for (size_t at = 0; at < text.size(); ++at) {
-      std::vector<MacroId> ids;
-      table.index.namesIn(table.entries, text, at, at + 1, ids);
+      std::vector<NameUse> uses;
+      table.index.namesIn(table.entries, text, at, at + 1, uses);
       std::vector<std::string> found;
-      for (MacroId id : ids) found.push_back(table.entries[static_cast<size_t>(id)].name);
+      for (const NameUse& use : uses) {
+        EXPECT_EQ(use.at, at);
+        found.push_back(table.entries[static_cast<size_t>(use.id)].name);
+      }
       std::vector<std::string> expected;
       for (const std::string& n : names) {
         if (text.compare(at, n.size(), n) == 0) expected.push_back(n);

@@ -106,18 +106,22 @@ TEST(MacroTable, EntriesCompareAsTheirNames) {
   }
 }
 
-// Definitions in a random order over names that begin one another: the
-// table answers as a plain map of the last bodies does.
+// Definitions in a random order over names that begin one another, end in
+// zero bytes, or reach past the index's depth: the table answers as a plain
+// map of the last bodies does.
 TEST(MacroTable, FindAnswersAsAMapOfTheLastBodies) {
   std::mt19937 random(7);
-  for (int round = 0; round < 50; ++round) {
+  const std::string alphabet("ab\x90\0", 4);
+  for (int round = 0; round < 100; ++round) {
     MacroTable table;
     std::map<std::string, std::string> model;
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
       std::string name;
-      size_t length = random() % 4;
-      for (size_t k = 0; k < length; ++k) name.push_back("ab\x90"[random() % 3]);
+      size_t length = random() % 5 == 0 ? MacroIndex::kDepth - 1 + random() % 4 : random() % 4;
+      for (size_t k = 0; k < length; ++k) {
+        name.push_back(k < 12 && length > 4 ? 'a' : alphabet[random() % alphabet.size()]);
+      }
       names.push_back(name);
       if (random() % 2) {
         std::string body = std::to_string(i);
