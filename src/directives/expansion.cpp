@@ -51,8 +51,8 @@ void appendBounded(Session& s, std::string& out, std::string_view text) {
   noteCut(s);
 }
 
-// Cuts text to the bound, keeping its line end.
-void cutToBound(Session& s, std::string& text) {
+// Cuts text to the bound, keeping its line end. Out of line, as few lines need it.
+[[gnu::noinline]] void cutToBound(Session& s, std::string& text) {
   bool lineEnd = text.back() == '\n';
   text.resize(s.program.limits.expandedLine - (lineEnd ? 1 : 0));
   if (lineEnd) text.push_back('\n');
@@ -61,9 +61,9 @@ void cutToBound(Session& s, std::string& text) {
 
 // Builds the expansion of the use of name at position in text into the
 // arguments' expansion buffer and returns how many characters of text, from
-// position on, it takes the place of.
+// position on, it takes the place of; hasReference as substituteParameters takes it.
 size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
-                 std::string_view body) {
+                 std::string_view body, bool hasReference) {
   MacroArguments& a = argumentsOf(s);
   a.argumentListLength = 0;
   a.argumentsPending = true;
@@ -71,7 +71,7 @@ size_t expandUse(Session& s, std::string_view text, size_t position, std::string
   a.useText = text;
   std::string& expansion = a.expansion;
   expansion.clear();
-  substituteParameters(s, expansion, body);
+  substituteParameters(s, expansion, body, hasReference);
   a.useText = {};
   if (!s.program.directives.overtypeMode) return name.size() + a.argumentListLength;
   // Overtype: a short expansion is filled out to the name's length, and the
@@ -185,7 +185,7 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   for (;;) {
     bool lineEnd = text.back() == '\n';
     size_t pendLength = text.size() - g.pendBegin;
-    size_t replaced = expandUse(s, g.pending(), at, macro.name, macro.body);
+    size_t replaced = expandUse(s, g.pending(), at, macro.name, macro.body, macro.bodyHasReference);
     // A cut is reported with the line as it stood before the replacement.
     bool cut = g.outEnd + pendLength - replaced + expansion.size() > bound;
     if (cut) noteCut(s);
@@ -294,25 +294,13 @@ UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id
   return bounds;
 }
 
-}  // namespace
-
-std::string ExpansionGap::assembled(size_t limit) const {
-  std::string whole(*text, 0, std::min(outEnd, limit));
-  whole.append(pending().substr(0, limit - whole.size()));
-  return whole;
-}
-
-void expandMacros(Session& s, std::string& text, size_t from) {
+// Applies the macros whose names the arguments' found names are, and those
+// that their replacements bring in, to text from position from on. Out of
+// line, so that a text without names costs no more than the search.
+[[gnu::noinline]] void applyFoundMacros(Session& s, std::string& text, size_t from) {
   const MacroTable& table = s.program.macros;
-  if (table.entries.empty()) return;
   MacroArguments& a = argumentsOf(s);
-  a.cutReported = false;
-  if (text.size() > s.program.limits.expandedLine) cutToBound(s, text);
   const std::vector<MacroEntry>& entries = table.entries;
-  // Only the macros whose names occur in the text can change it; most texts
-  // hold none.
-  table.index.namesIn(entries, text, from, text.size(), a.found);
-  if (a.found.empty()) return;
   newStamp(a, entries.size());
   a.candidates.clear();
   // The macros are applied in ascending order of their names. A replacement
@@ -343,15 +331,39 @@ void expandMacros(Session& s, std::string& text, size_t from) {
   }
 }
 
+}  // namespace
+
+std::string ExpansionGap::assembled(size_t limit) const {
+  std::string whole(*text, 0, std::min(outEnd, limit));
+  whole.append(pending().substr(0, limit - whole.size()));
+  return whole;
+}
+
+void expandMacros(Session& s, std::string& text, size_t from) {
+  const MacroTable& table = s.program.macros;
+  if (table.entries.empty()) return;
+  MacroArguments& a = argumentsOf(s);
+  a.cutReported = false;
+  if (text.size() > s.program.limits.expandedLine) cutToBound(s, text);
+  // Only the macros whose names occur in the text can change it; most texts
+  // hold none.
+  table.index.namesIn(table.entries, text, from, text.size(), a.found);
+  if (!a.found.empty()) applyFoundMacros(s, text, from);
+}
+
 void substituteUse(Session& s, std::string& result, std::string_view text, size_t position,
                    std::string_view name, std::string_view body) {
-  size_t replaced = expandUse(s, text, position, name, body);
+  size_t replaced = expandUse(s, text, position, name, body, body.find('$') != body.npos);
   result.assign(text.substr(0, position));
   result.append(argumentsOf(s).expansion);
   result.append(text.substr(position + replaced));
 }
 
-void substituteParameters(Session& s, std::string& out, std::string_view body) {
+void substituteParameters(Session& s, std::string& out, std::string_view body, bool hasReference) {
+  if (!hasReference) {
+    appendBounded(s, out, body);
+    return;
+  }
   size_t at = 0;
   while (at < body.size()) {
     size_t dollar = body.find('$', at);

@@ -82,8 +82,9 @@ void expandMacros(Session& s, std::string& text, size_t from = 0);
 void substituteUse(Session& s, std::string& result, std::string_view text, size_t position,
                    std::string_view name, std::string_view body);
 
-// Appends the expansion of body, its parameter references replaced, to out.
-void substituteParameters(Session& s, std::string& out, std::string_view body);
+// Appends the expansion of body, its parameter references replaced, to out;
+// hasReference tells whether body holds a '$', without which it is its expansion.
+void substituteParameters(Session& s, std::string& out, std::string_view body, bool hasReference);
 
 // Appends argument n of the current use to out, or reports its absence.
 void parameterText(Session& s, int n, std::string& out);

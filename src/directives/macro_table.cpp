@@ -231,18 +231,19 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
 
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
   auto judge = [&table](MacroEntry& entry) {
-    entry.bodyMakesNoName =
-        entry.body.find('$') == std::string::npos && !table.index.mayOverlap(entry.body);
+    entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(entry.body);
   };
+  const bool hasReference = body.find('$') != std::string_view::npos;
   if (const std::optional<MacroId> known = findMacro(table, name)) {
     MacroEntry& entry = table.entries[static_cast<size_t>(*known)];
     entry.body.assign(body);
+    entry.bodyHasReference = hasReference;
     judge(entry);
     return;
   }
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back(
-      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
+      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name), hasReference});
   table.names.emplace(name, id);
   if (name.empty()) table.emptyName = id;
   if (table.index.add(table.entries, id)) {

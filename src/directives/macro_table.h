@@ -31,6 +31,8 @@ struct MacroEntry {
   // search, which goes on from where a candidate differs, steps over no use
   // of it: a search from any place before its first use finds that use.
   bool searchStepsOverNoUse = false;
+  // The body holds a '$', so its expansion may differ from it.
+  bool bodyHasReference = false;
   // The body refers to no parameter, so it is the expansion of every use,
   // and no name can overlap it where it is put in: a use that it replaces
   // leaves no new name in the text.
