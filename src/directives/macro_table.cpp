@@ -191,9 +191,9 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
                          size_t to, std::vector<NameUse>& found) const {
   found.clear();
   to = std::min(to, text.size());
-  for (size_t at = nextStart(text, from, to); at < to; at = nextStart(text, at + 1, to)) {
-    namesAt(entries, text, at, found);
-  }
+  if (from >= to) return;
+  scan::forEachMember(text, from, to, firstBytes_,
+                      [&](size_t at) { namesAt(entries, text, at, found); });
 }
 
 // The long names that begin the rest of text at position at: the highest
