@@ -41,7 +41,8 @@ void noteCut(Session& s) {
 }
 
 // Appends text to an expansion, as far as the bound on a line allows.
-void appendBounded(Session& s, std::string& out, std::string_view text) {
+[[gnu::always_inline]] inline void appendBounded(Session& s, std::string& out,
+                                                 std::string_view text) {
   const size_t bound = s.program.limits.expandedLine;
   if (out.size() + text.size() <= bound) {
     out.append(text);
@@ -226,7 +227,9 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
       moveToOut(g, skip);
       consumed(skip);
     }
-    long next = findText(searched(g.pending()), macro.name);
+    // A rest shorter than the name, mostly none where the index saw no more uses, holds none.
+    const std::string_view rest = searched(g.pending());
+    const long next = rest.size() < nameLength ? -1 : findText(rest, macro.name);
     if (next < 0) break;
     at = static_cast<size_t>(next);
   }
