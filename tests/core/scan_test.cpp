@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 
@@ -23,6 +24,8 @@ TEST(Scan, AgreesWithAPlainLoop) {
     ByteSet many{'a', 'b', '#', '\n', ']'};
     // Every size a block scan handles, each member searched in its own lane.
     const ByteSet blockSets[] = {{'#'}, {'\n', '#'}, {']', '\x80', '\t'}, {'b', '\xff', '\n', '#'}};
+    const ByteSet* const visitedSets[] = {&blockSets[0], &blockSets[1], &blockSets[2],
+                                          &blockSets[3], &many};
     for (size_t from = 0; from <= text.size(); ++from) {
       for (size_t to = from; to <= text.size(); to += 7) {
         size_t plainByte = from, plainFew = from, plainMany = from, plainHigh = from;
@@ -38,6 +41,16 @@ TEST(Scan, AgreesWithAPlainLoop) {
           size_t plain = from;
           while (plain < to && !set.contains(text[plain])) ++plain;
           ASSERT_EQ(findAnyOf(text, from, to, set), plain) << set.size() << " members";
+        }
+        // Every member visited once, in order, whether taken from blocks or byte by byte.
+        for (const ByteSet* set : visitedSets) {
+          std::vector<size_t> plain;
+          for (size_t at = from; at < to; ++at) {
+            if (set->contains(text[at])) plain.push_back(at);
+          }
+          std::vector<size_t> visited;
+          forEachMember(text, from, to, *set, [&](size_t at) { visited.push_back(at); });
+          ASSERT_EQ(visited, plain) << set->size() << " members, from " << from << " to " << to;
         }
       }
       size_t doubled = npos;
