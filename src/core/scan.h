@@ -108,6 +108,28 @@ size_t findHighByte(std::string_view text, size_t from, size_t to);
 // with c. found, if given, receives how many times c occurs.
 size_t countPieces(std::string_view text, char c, size_t limit, size_t* found = nullptr);
 
+#ifdef __SSE2__
+// forEachMember over [at, to), to at least 16, for a set of Members members.
+template <size_t Members, typename Visit>
+inline void visitBlocks(const char* data, size_t at, size_t to, const ByteSet& set, Visit& visit) {
+  __m128i wanted[Members];
+  for (size_t i = 0; i < Members; ++i) {
+    wanted[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.spread()[i].data()));
+  }
+  auto membersAt = [&](size_t start) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+    __m128i any = _mm_cmpeq_epi8(block, wanted[0]);
+    for (size_t i = 1; i < Members; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  auto visitAll = [&](unsigned mask, size_t base) {
+    for (; mask != 0; mask &= mask - 1) visit(base + static_cast<size_t>(__builtin_ctz(mask)));
+  };
+  for (; at + 16 <= to; at += 16) visitAll(membersAt(at), at);
+  if (at < to) visitAll(membersAt(to - 16) >> (at + 16 - to), at);
+}
+#endif
+
 // Calls visit(position) for every position in [from, to) whose byte is in
 // set, in order. A small set is looked for a block of 16 bytes at a time,
 // every member of a block taken from one mask, so that a text with many of
@@ -117,29 +139,26 @@ template <typename Visit>
 inline void forEachMember(std::string_view text, size_t from, size_t to, const ByteSet& set,
                           Visit visit) {
   const char* data = text.data();
-  size_t at = from;
 #ifdef __SSE2__
-  if (set.size() <= ByteSet::kFastMembers && to >= 16) {
-    __m128i wanted[ByteSet::kFastMembers];
-    for (size_t i = 0; i < set.size(); ++i) {
-      wanted[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.spread()[i].data()));
+  static_assert(ByteSet::kFastMembers == 4, "a block scan for each size of a small set");
+  if (to >= 16 && from < to) {
+    switch (set.size()) {
+      case 0:
+        return;
+      case 1:
+        return visitBlocks<1>(data, from, to, set, visit);
+      case 2:
+        return visitBlocks<2>(data, from, to, set, visit);
+      case 3:
+        return visitBlocks<3>(data, from, to, set, visit);
+      case 4:
+        return visitBlocks<4>(data, from, to, set, visit);
+      default:
+        break;
     }
-    auto membersAt = [&](size_t start) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
-      __m128i any = _mm_setzero_si128();
-      for (size_t i = 0; i < set.size(); ++i)
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, wanted[i]));
-      return static_cast<unsigned>(_mm_movemask_epi8(any));
-    };
-    auto visitAll = [&](unsigned mask, size_t base) {
-      for (; mask != 0; mask &= mask - 1) visit(base + static_cast<size_t>(__builtin_ctz(mask)));
-    };
-    for (; at + 16 <= to; at += 16) visitAll(membersAt(at), at);
-    if (at < to) visitAll(membersAt(to - 16) >> (at + 16 - to), at);
-    return;
   }
 #endif
-  for (; at < to; ++at) {
+  for (size_t at = from; at < to; ++at) {
     if (set.contains(data[at])) visit(at);
   }
 }
