@@ -266,11 +266,12 @@ void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, Ma
     UseBounds& bounds = a.bounds[id];
     const size_t tail = size - use.at - 1;
     if (a.seen[id] == a.stamp) {
-      bounds.tail = std::min(bounds.tail, tail);  // the uses come in order: low stays
+      bounds.tail = std::min(bounds.tail, tail);    // the uses come in order: low stays
+      if (last != kNoMacro) bounds.lowFromEnd = 0;  // a change may have made a use before it
       continue;
     }
     a.seen[id] = a.stamp;
-    bounds = {use.at, tail, true};
+    bounds = {use.at, tail, true, last == kNoMacro ? size - use.at : 0};
     if (last != kNoMacro && !nameBelow(entry(last), entry(use.id))) continue;
     a.candidates.push_back(use.id);
     auto place = a.candidates.end() - 1;
@@ -281,14 +282,19 @@ void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, Ma
   }
 }
 
-// The bounds of a macro met in this expansion, as far as the macros applied
-// since have left them: they changed nothing before the first change, nor
-// in the last unchangedTail characters, and a use may begin wherever a name
-// reaches into what they changed.
-UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from) {
+// The bounds of a macro met in this expansion, in a text of size
+// characters, as far as the macros applied since have left them: they
+// changed nothing before the first change, nor in the last unchangedTail
+// characters, and a use may begin wherever a name reaches into what they
+// changed. A first use that stands wholly in that unchanged end is still
+// the first: any use that a change made would have been met again.
+UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from,
+                    size_t size) {
   UseBounds bounds = a.bounds[static_cast<size_t>(id)];
   const size_t nameLength = macro.name.size();
-  if (a.firstChange != std::string::npos && a.firstChange < bounds.low + nameLength) {
+  if (bounds.lowFromEnd != 0 && bounds.lowFromEnd <= a.unchangedTail) {
+    bounds.low = size - bounds.lowFromEnd;
+  } else if (a.firstChange != std::string::npos && a.firstChange < bounds.low + nameLength) {
     const size_t reach = std::min(a.firstChange - from, nameLength - 1);
     bounds.low = std::min(bounds.low, a.firstChange - reach);
     bounds.atLow = false;
@@ -318,7 +324,7 @@ UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id
     MacroId next = a.candidates.back();
     a.candidates.pop_back();
     const MacroEntry& macro = entries[static_cast<size_t>(next)];
-    const bool cut = applyMacro(s, text, from, macro, boundsNow(a, macro, next, from));
+    const bool cut = applyMacro(s, text, from, macro, boundsNow(a, macro, next, from, text.size()));
     if (a.changes.empty()) continue;
     a.firstChange = std::min(a.firstChange, a.changes.front().begin);
     a.unchangedTail = std::min(a.unchangedTail, text.size() - a.changes.back().end);

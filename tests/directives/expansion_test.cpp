@@ -195,18 +195,22 @@ void expandByTheRules(Session& s, std::string& text) {
 // other names, and parameters and lists occur: the indexed expansion must
 // give the same text and the same reports as the rules. Long texts hold many
 // uses of each name, which the searches after the first use must all find,
-// and a low bound cuts lines at every step of an expansion.
+// and a low bound cuts lines at every step of an expansion. Bodies of
+// letters that no name holds leave the uses of the names after them where
+// they stood from the end of the text.
 TEST(ExpandMacros, AgreesWithTheRulesOnRandomTexts) {
   struct Shape {
     int rounds;
     size_t macros;  // at most
     size_t pieces;  // of the text, at most
     size_t bound;
+    std::string_view bodyAlphabet;
   };
   const Shape shapes[] = {
-      {3000, 6, 8, kMaxExpandedLine},
-      {1500, 10, 40, kMaxExpandedLine},
-      {1500, 6, 16, 24},
+      {3000, 6, 8, kMaxExpandedLine, "abAB$12 [],x"},
+      {1500, 10, 40, kMaxExpandedLine, "abAB$12 [],x"},
+      {1500, 6, 16, 24, "abAB$12 [],x"},
+      {1500, 10, 40, kMaxExpandedLine, "xy ,[]"},
   };
   std::mt19937 random(12345);
   auto pick = [&](std::string_view alphabet, size_t length) {
@@ -230,7 +234,7 @@ TEST(ExpandMacros, AgreesWithTheRulesOnRandomTexts) {
         // Now and then a name longer than the index's depth.
         size_t length = random() % 8 == 0 ? 15 + random() % 4 : 1 + random() % 3;
         names.push_back(pick("abAB", length));
-        std::string body = pick("abAB$12 [],x", random() % 7);
+        std::string body = pick(shape.bodyAlphabet, random() % 7);
         if (random() % 4 == 0) body += names[random() % names.size()];
         defineMacro(expected.program.macros, names.back(), body);
         defineMacro(actual.program.macros, names.back(), body);
