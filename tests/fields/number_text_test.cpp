@@ -19,14 +19,14 @@ namespace vantorell {
 namespace {
 
 std::string printfFixed(const FixedFormat& f, double value) {
-  std::string spec = "%";
-  if (f.leftAlign) spec += '-';
-  if (f.plusSign) spec += '+';
-  if (f.alternate) spec += '#';
-  if (f.zeroFill) spec += '0';
-  spec += "*.*f";
+  std::string conversion = "%";
+  if (f.leftAlign) conversion += '-';
+  if (f.plusSign) conversion += '+';
+  if (f.alternate) conversion += '#';
+  if (f.zeroFill) conversion += '0';
+  conversion += "*.*f";
   char text[2048];
-  int length = std::snprintf(text, sizeof text, spec.c_str(), f.width, f.precision, value);
+  int length = std::snprintf(text, sizeof text, conversion.c_str(), f.width, f.precision, value);
   return std::string(text, static_cast<size_t>(length));
 }
 
