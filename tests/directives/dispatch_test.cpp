@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/files.h"
 #include "core/memory_platform.h"
@@ -76,16 +77,34 @@ TEST(DispatchLine, ExpandsTheRegionOfEachDirective) {
   }
 }
 
+// A directive line and the macro it must leave defined, with its body.
+struct DefinedCase {
+  std::string line;
+  std::string name;
+  std::string body;
+};
+
+// Dispatches each line with the macro N defined as "n" and the answer "yes"
+// waiting, and checks the macro the line defines.
+void expectDefinitions(const std::vector<DefinedCase>& cases, const Limits& limits = {}) {
+  for (const DefinedCase& c : cases) {
+    MemoryPlatform os("yes\n");
+    Session s(os, limits);
+    defineMacro(s.program.macros, "N", "n");
+    std::string line = c.line;
+    std::string out;
+    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
+    std::optional<MacroId> id = findMacro(s.program.macros, c.name);
+    ASSERT_TRUE(id) << c.line;
+    EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
+  }
+}
+
 // The name ends at the argument's own first ",," as it stands once the
 // macros after the line's first one are expanded and the carets are
 // translated; a caret escape before it moves it or makes another one.
 TEST(DispatchLine, TheNameEndsAtTheArgumentsFirstSeparator) {
-  struct Case {
-    std::string line;
-    std::string name;
-    std::string body;
-  };
-  const Case cases[] = {
+  expectDefinitions({
       {"#define A,,b,,c\n", "A", "b,,c"},
       {"#define N,,N\n", "N", "n"},
       {"#define A^^,,b\n", "A^", "b"},
@@ -97,46 +116,21 @@ TEST(DispatchLine, TheNameEndsAtTheArgumentsFirstSeparator) {
       {"#input A^^,,Say,,<$I>\n", "A^", "<yes>"},
       {"#input A,^ ,Say,,<$I>\n", "A", "<yes>"},
       {"#random A^^,,b,,\n", "A^", "b"},
-  };
-  for (const Case& c : cases) {
-    MemoryPlatform os("yes\n");
-    Session s(os);
-    defineMacro(s.program.macros, "N", "n");
-    std::string line = c.line;
-    std::string out;
-    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
-    std::optional<MacroId> id = findMacro(s.program.macros, c.name);
-    ASSERT_TRUE(id) << c.line;
-    EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
-  }
+  });
 }
 
 // A line longer than an expanded line may be is cut before its macros are
 // expanded; a ",," that the cut takes off separates nothing.
 TEST(DispatchLine, ASeparatorCutOffWithTheLineSeparatesNothing) {
-  struct Case {
-    std::string line;
-    std::string name;
-    std::string body;
-  };
-  const Case cases[] = {
-      {"#define AAA,,b\n", "", "A"},    // the cut leaves "#define AAA\n"
-      {"#define AA,,bcd\n", "", ","},   // "#define AA,\n"
-      {"#define A,,bcdef\n", "A", ""},  // "#define A,,\n"
-  };
-  for (const Case& c : cases) {
-    MemoryPlatform os;
-    Limits limits;
-    limits.expandedLine = 12;
-    Session s(os, limits);
-    defineMacro(s.program.macros, "N", "n");
-    std::string line = c.line;
-    std::string out;
-    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
-    std::optional<MacroId> id = findMacro(s.program.macros, c.name);
-    ASSERT_TRUE(id) << c.line;
-    EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
-  }
+  Limits limits;
+  limits.expandedLine = 12;
+  expectDefinitions(
+      {
+          {"#define AAA,,b\n", "", "A"},    // the cut leaves "#define AAA\n"
+          {"#define AA,,bcd\n", "", ","},   // "#define AA,\n"
+          {"#define A,,bcdef\n", "A", ""},  // "#define A,,\n"
+      },
+      limits);
 }
 
 TEST(DispatchLine, InsertAndOvertypeSetTheModeForGood) {
