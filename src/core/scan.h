@@ -62,9 +62,6 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-// The last position before to that holds c, or npos.
-size_t findLastByte(std::string_view text, size_t to, char c);
-
 // findAnyOf for a set of two members or more, from < to.
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
@@ -103,9 +100,34 @@ inline size_t findDoubled(std::string_view text, size_t from, char c) {
 // a run of ASCII text ends.
 size_t findHighByte(std::string_view text, size_t from, size_t to);
 
-// How many pieces text makes when it is cut after every c and after every
-// `limit` bytes without one (limit at least 64); a last piece need not end
-// with c. found, if given, receives how many times c occurs.
-size_t countPieces(std::string_view text, char c, size_t limit, size_t* found = nullptr);
+// The complete lines at the front of text[0, to): those that end with a c
+// before to, cut into pieces as a reader cuts them, after every c and after
+// every limit bytes without one (limit at least 64).
+struct Lines {
+  size_t end = 0;     // just past the last c before to; 0 when there is none
+  size_t pieces = 0;  // the pieces of text[0, end)
+  size_t count = 0;   // how many times c occurs there
+};
+
+// completeLines without the look at the first bytes; right for any to.
+Lines completeLinesBeyond(std::string_view text, size_t to, char c, size_t limit);
+
+// The complete lines before to. Where a line loop asks, to mostly stands in
+// the first line, a few bytes on, so the first 32 bytes are looked at here.
+inline Lines completeLines(std::string_view text, size_t to, char c, size_t limit) {
+#ifdef __SSE2__
+  if (to <= 32 && text.size() >= 32) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto* data = reinterpret_cast<const __m128i*>(text.data());
+    const auto low =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data), wanted)));
+    const auto high =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data + 1), wanted)));
+    const uint32_t before = to == 32 ? ~uint32_t{0} : (uint32_t{1} << to) - 1;
+    if (((low | high << 16) & before) == 0) return Lines{};
+  }
+#endif
+  return completeLinesBeyond(text, to, c, limit);
+}
 
 }  // namespace vantorell::scan

@@ -1,7 +1,5 @@
 #include "driver/passes.h"
 
-#include <algorithm>
-
 #include "builtins/stacks.h"
 #include "core/messages.h"
 #include "core/origins.h"
@@ -63,13 +61,12 @@ size_t passPlainLines(Session& s, bool documentToConsole) {
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
   const size_t mark = firstMark(s, text);
-  const size_t lastEnd = scan::findLastByte(text, std::min(mark, text.size()), '\n');
-  if (lastEnd == scan::npos) return mark;
-  const std::string_view plain = text.substr(0, lastEnd + 1);
-  size_t lines = 0;
-  const size_t pieces = scan::countPieces(plain, '\n', kMaxLineRead, &lines);
-  passPlainText(s, plain, pieces);
-  if (s.inPassOne()) s.program.origins.copied(plain, pieces, lines);
+  if (mark == 0) return mark;  // no line stands before it
+  const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
+  if (lines.end == 0) return mark;
+  const std::string_view plain = text.substr(0, lines.end);
+  passPlainText(s, plain, lines.pieces);
+  if (s.inPassOne()) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
   return mark == scan::npos ? mark : mark - plain.size();
 }
