@@ -155,9 +155,15 @@ void closePassFiles(Session& s) {
   if (!written) reportWriteFailure(s);
 }
 
-// Reads the next piece of the pass's input into dest; false at the end.
-bool readLine(Session& s, std::string& dest) {
-  return s.pass.input.readLine(dest, kMaxLineRead);
+// Reads the next piece of the pass's input into s.line.text; false at the
+// end. Pass 1 reads it into the line buffer, which its directives and
+// expansion change; the later passes view it where the input holds it.
+bool readLine(Session& s) {
+  LineState& line = s.line;
+  if (!s.inPassOne()) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead);
+  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead)) return false;
+  line.text = line.lineBuffer;
+  return true;
 }
 
 // Runs the pass's line loop over its input, from line 0 with fresh totals.
@@ -173,22 +179,24 @@ void processFile(Session& s) {
   for (;;) {
     const size_t mark = atLineStart ? passPlainLines(s, documentToConsole) : scan::npos;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s, line.lineBuffer)) break;
-    atLineStart = line.lineBuffer.ends_with('\n');
+    if (!readLine(s)) break;
+    const std::string_view piece = line.text;
+    atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
     // begins a byte before the piece's end is taken to lie in it (the scanner is right
     // either way), and only a piece without one is searched again.
-    const bool marked = (mark != scan::npos && mark + 1 < line.lineBuffer.size()) ||
-                        firstMark(s, line.lineBuffer) != scan::npos;
+    const bool marked =
+        (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, piece) != scan::npos;
     if (!marked) {
-      passPlainText(s, line.lineBuffer, 1);
-      if (s.inPassOne()) s.program.origins.wroteLine(line.lineBuffer, atLineStart);
+      passPlainText(s, piece, 1);
+      if (s.inPassOne()) s.program.origins.wroteLine(piece, atLineStart);
     } else {
       scanPiece(s);
       if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
       line.outputLine.clear();
     }
     line.lineBuffer.clear();
+    line.text = {};
   }
   if (s.showsProgress()) s.platform.console().write("\n");
 }
