@@ -195,9 +195,10 @@ void processFile(Session& s) {
       if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
       line.outputLine.clear();
     }
-    line.lineBuffer.clear();
-    line.text = {};
   }
+  // What is reported after the loop shows no line, and no view outlives the input.
+  line.lineBuffer.clear();
+  line.text = {};
   if (s.showsProgress()) s.platform.console().write("\n");
 }
 
