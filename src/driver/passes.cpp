@@ -38,15 +38,18 @@ size_t firstMark(Session& s, std::string_view text) {
   return scan::npos;
 }
 
+// Writes text to the pass's output; a failed write ends the run with a Fatal report.
+void writeOutput(Session& s, std::string_view text) {
+  s.pass.output->write(text);
+  if (s.pass.output->failed()) reportWriteFailure(s);
+}
+
 // Hands on text without marks, a whole number of pieces, as the scanner
 // would: a star for each piece, then the text unchanged (pass 2 writes
 // nothing), and a line number for each piece.
 void passPlainText(Session& s, std::string_view text, size_t pieces) {
   if (s.showsProgress()) s.platform.console().repeat('*', pieces);
-  if (!s.inPassTwo()) {
-    s.pass.output->write(text);
-    if (s.pass.output->failed()) reportWriteFailure(s);
-  }
+  if (!s.inPassTwo()) writeOutput(s, text);
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
@@ -203,6 +206,11 @@ void processFile(Session& s) {
 }
 
 }  // namespace
+
+// Defined beside the line loop, which writes its lines through it without a call.
+void writeLine(Session& s, std::string_view text) {
+  if (!(s.line.options.deleteLine && s.run.finalPass)) writeOutput(s, text);
+}
 
 void closeKeptFiles(Session& s) {
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
