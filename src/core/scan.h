@@ -77,20 +77,28 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
-// A pair mostly stands a few bytes on (a field's end, the next field), so
-// the first block is looked at here: the bits of the bytes that hold c, and
-// of those the ones whose next byte holds it too. A pair that begins at the
-// block's last byte is left to the search beyond.
+// A pair mostly stands a few bytes on (a field's end, the next field, a
+// field after a line's first words), so the first two blocks, or the one
+// that the text holds, are looked at here: the bits of the bytes that hold
+// c, and of those the ones whose next byte holds it too. A pair that begins
+// at the last byte looked at is left to the search beyond.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
   if (from + 16 <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    const auto held =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
-    if (const unsigned pairs = held & (held >> 1)) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto* at = reinterpret_cast<const __m128i*>(text.data() + from);
+    auto held =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted)));
+    const bool two = from + 32 <= text.size();
+    if (two) {
+      held |=
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), wanted)))
+          << 16;
+    }
+    if (const uint32_t pairs = held & (held >> 1)) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
-    from += 15;
+    from += two ? 31 : 15;
   }
 #endif
   return findDoubledBeyond(text, from, c);
