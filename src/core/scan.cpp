@@ -107,19 +107,7 @@ size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const Byt
 
 size_t findDoubledBeyond(std::string_view text, size_t from, char c) {
   const size_t n = text.size();
-  if (from + 16 >= n) {  // a short rest, looked at here without a call
-    // A byte other than c rules out the pairs at it and before it.
-    for (size_t at = from; at + 1 < n;) {
-      if (text[at + 1] != c) {
-        at += 2;
-      } else if (text[at] == c) {
-        return at;
-      } else {
-        ++at;
-      }
-    }
-    return npos;
-  }
+  if (from + 16 >= n) return findDoubledBytewise(text, from, c);  // a short rest
   for (size_t at = from; (at = findByte(text, at, n, c)) + 1 < n; ++at) {
     if (text[at + 1] == c) return at;
   }

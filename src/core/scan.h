@@ -72,7 +72,22 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
   return findAnyOfSeveral(text, from, to, set);
 }
 
-// findDoubled without the look at the first block; right from any from.
+// findDoubled a byte at a time, for a short text: a byte other than c rules
+// out the pairs at it and before it.
+inline size_t findDoubledBytewise(std::string_view text, size_t from, char c) {
+  for (size_t at = from; at + 1 < text.size();) {
+    if (text[at + 1] != c) {
+      at += 2;
+    } else if (text[at] == c) {
+      return at;
+    } else {
+      ++at;
+    }
+  }
+  return npos;
+}
+
+// findDoubled without the look at the first blocks; right from any from.
 size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 
 // The first position from from on where c stands twice in a row, or npos.
@@ -81,7 +96,8 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 // field after a line's first words), so the first two blocks, or the one
 // that the text holds, are looked at here: the bits of the bytes that hold
 // c, and of those the ones whose next byte holds it too. A pair that begins
-// at the last byte looked at is left to the search beyond.
+// at the last byte looked at is left to the search beyond; a rest shorter
+// than a block is looked at here byte by byte.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
   if (from + 16 <= text.size()) {
@@ -99,6 +115,8 @@ inline size_t findDoubled(std::string_view text, size_t from, char c) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
     from += two ? 31 : 15;
+  } else {
+    return findDoubledBytewise(text, from, c);  // a short rest
   }
 #endif
   return findDoubledBeyond(text, from, c);
