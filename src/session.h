@@ -87,13 +87,15 @@ struct PassState {
 
 // Lives for one line (the strings keep their storage from line to line).
 struct LineState {
-  std::string lineBuffer;
+  std::string lineBuffer;  // pass 1's line, which its directives and expansion change
+  // The piece being worked: pass 1's line buffer, a view of the input in the later passes.
+  std::string_view text;
   std::string outputLine;
   double lineTotal = 0.0;
   FieldOptions options;
   bool lineClean = true;
   int32_t column = 0;
-  std::string_view fieldText;  // the field being processed, "[[" to "]]", within lineBuffer
+  std::string_view fieldText;  // the field being processed, "[[" to "]]", within text
   // How often each message has been reported on this line, which bounds them.
   std::vector<std::pair<std::string, int32_t>> reportCounts;
 };

@@ -315,12 +315,6 @@ void reportWriteFailure(Session& s) {
   reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
 }
 
-void writeLine(Session& s, std::string_view text) {
-  if (s.line.options.deleteLine && s.run.finalPass) return;
-  s.pass.output->write(text);
-  if (s.pass.output->failed()) reportWriteFailure(s);
-}
-
 void markDocumentEnd(Session& s) {
   s.program.kept.document.markEnd();
 }

@@ -53,6 +53,12 @@ class InputFile {
     if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
     return read;
   }
+  // Takes the next line as TextReader::readPiece does.
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
+    bool read = reader_->readPiece(piece, spill, maxChars);
+    if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
+    return read;
+  }
   TextReader& reader() { return *reader_; }
   void close() {
     owned_.reset();

@@ -50,27 +50,25 @@ Origin OriginLog::ofPiece(int64_t piece) const {
   return originOf(Place{run.file, run.firstLine + run.step * (piece - run.firstPiece)});
 }
 
-// Joins the pieces to the last run when they go on its way, or gives a
-// one-piece run their step, so a template's lines or a #repeat's copies make one run.
-void OriginLog::addPieces(int64_t count, Place place, int32_t step) {
+// A run of one piece takes the other step when the pieces go on its way
+// with it, so a template's lines or a #repeat's copies make one run;
+// otherwise the pieces begin a run of their own.
+void OriginLog::addRun(int64_t count, Place place, int32_t step) {
   if (count <= 0) return;
-  bool joined = false;
-  if (!runs_.empty() && runs_.back().file == place.file) {
-    Run& last = runs_.back();
-    const int64_t length = pieces_ - last.firstPiece;
-    const int64_t gap = place.line - last.firstLine;
-    const int32_t other = 1 - last.step;
-    if ((count == 1 || step == last.step) && gap == last.step * length) {
-      joined = true;
-    } else if (length == 1 && (count == 1 || step == other) && gap == other) {
-      last.step = other;
-      joined = true;
+  Run* last = runs_.empty() ? nullptr : &runs_.back();
+  if (last != nullptr && last->file == place.file && pieces_ - last->firstPiece == 1) {
+    const int32_t other = 1 - last->step;
+    if ((count == 1 || step == other) && place.line - last->firstLine == other) {
+      last->step = other;
+    } else {
+      last = nullptr;
     }
+  } else {
+    last = nullptr;
   }
-  if (!joined) runs_.push_back(Run{pieces_, place.line, place.file, step});
+  if (last == nullptr) last = &runs_.emplace_back(Run{pieces_, place.line, place.file, step});
   pieces_ += count;
-  const Run& last = runs_.back();
-  next_ = Place{last.file, last.firstLine + last.step * (pieces_ - last.firstPiece)};
+  next_ = Place{last->file, last->firstLine + last->step * (pieces_ - last->firstPiece)};
 }
 
 int64_t OriginLog::take(size_t n, bool endsLine) {

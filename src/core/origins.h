@@ -29,6 +29,7 @@ class OriginLog {
   struct Place {
     int32_t file = -1;
     int64_t line = 0;
+    bool operator==(const Place&) const = default;
   };
 
   // Starts afresh for a pass 1 that reads the template named templateName.
@@ -59,12 +60,7 @@ class OriginLog {
     // on with the last run.
     if (offset_ == 0 && !heldReturn_ && !text.empty() && text.size() <= kMaxLineRead &&
         text.back() == '\n' && std::memchr(text.data(), '\n', text.size() - 1) == nullptr) {
-      if (place_.line == next_.line && place_.file == next_.file && !runs_.empty()) {
-        ++pieces_;
-        next_.line += runs_.back().step;
-      } else {
-        addPieces(1, place_, 0);
-      }
+      addPieces(1, place_, 0);
     } else {
       follow(text, false);
     }
@@ -89,7 +85,18 @@ class OriginLog {
   };
 
   Origin originOf(Place place) const;
-  void addPieces(int64_t count, Place place, int32_t step);
+  // Takes count pieces made from place on, each from the line step after
+  // the one before; most often they go on with the last run.
+  void addPieces(int64_t count, Place place, int32_t step) {
+    if (place == next_ && !runs_.empty() && (count == 1 || step == runs_.back().step)) {
+      pieces_ += count;
+      next_.line += runs_.back().step * count;
+    } else {
+      addRun(count, place, step);
+    }
+  }
+  // addPieces where the pieces do not go on with the last run as they are.
+  void addRun(int64_t count, Place place, int32_t step);
   // Takes n characters of the work file as they read back; endsLine when the
   // last of them is a line end. Returns how many pieces they begin.
   int64_t take(size_t n, bool endsLine);

@@ -90,7 +90,8 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   report.append("\non line:-\n");
   // A line that macros have made longer than a piece of the line loop is
   // shown by its start, so that no report outgrows a read line.
-  std::string_view line = s.line.lineBuffer;
+  // Pass 1 shows its line buffer, where expansion may put a line of its own to show.
+  std::string_view line = s.inPassOne() ? std::string_view(s.line.lineBuffer) : s.line.text;
   if (line.size() > kMaxLineRead) {
     report.append(line.substr(0, kMaxLineRead)).push_back('\n');
   } else {

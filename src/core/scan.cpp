@@ -56,12 +56,33 @@ inline uint64_t positionsOf(const char* at, size_t bytes, char c) {
   return mask;
 }
 
-}  // namespace
-
-size_t findLastByte(std::string_view text, size_t to, char c) {
-  const void* hit = memrchr(text.data(), c, std::min(to, text.size()));
-  return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+// The positions in text[from, to) that hold c, as bits from from on; to -
+// from below 64. The last block may be read beyond to, or before from,
+// where text holds the bytes.
+inline uint64_t positionsBefore(std::string_view text, size_t from, size_t to, char c) {
+  const char* data = text.data();
+  uint64_t mask = 0;
+  size_t i = from;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  auto part = [&](size_t at) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(data + at), wanted)));
+  };
+  for (; i + 16 <= to; i += 16) mask |= static_cast<uint64_t>(part(i)) << (i - from);
+  if (i < to && i + 16 <= text.size()) {
+    const uint32_t bits = part(i) & ((uint32_t{1} << (to - i)) - 1);
+    return mask | static_cast<uint64_t>(bits) << (i - from);
+  }
+  if (i < to && to >= 16) {
+    const uint32_t bits = part(to - 16) >> (16 - (to - i));
+    return mask | static_cast<uint64_t>(bits) << (i - from);
+  }
+#endif
+  for (; i < to; ++i) mask |= static_cast<uint64_t>(data[i] == c) << (i - from);
+  return mask;
 }
+
+}  // namespace
 
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set) {
 #ifdef __SSE2__
@@ -86,19 +107,7 @@ size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const Byt
 
 size_t findDoubledBeyond(std::string_view text, size_t from, char c) {
   const size_t n = text.size();
-  if (from + 16 >= n) {  // a short rest, looked at here without a call
-    // A byte other than c rules out the pairs at it and before it.
-    for (size_t at = from; at + 1 < n;) {
-      if (text[at + 1] != c) {
-        at += 2;
-      } else if (text[at] == c) {
-        return at;
-      } else {
-        ++at;
-      }
-    }
-    return npos;
-  }
+  if (from + 16 >= n) return findDoubledBytewise(text, from, c);  // a short rest
   for (size_t at = from; (at = findByte(text, at, n, c)) + 1 < n; ++at) {
     if (text[at + 1] == c) return at;
   }
@@ -125,9 +134,9 @@ size_t findHighByte(std::string_view text, size_t from, size_t to) {
   return at;
 }
 
-size_t countPieces(std::string_view text, char c, size_t limit, size_t* found) {
+Lines completeLinesBeyond(std::string_view text, size_t to, char c, size_t limit) {
   const char* data = text.data();
-  const size_t n = text.size();
+  const size_t n = std::min(to, text.size());
   // A run longer than limit between two c leaves at least this many whole
   // blocks without c; only after so many is a run measured.
   const size_t longRunBlocks = limit < 127 ? 0 : (limit - 127) / 64 + 1;
@@ -187,14 +196,13 @@ size_t countPieces(std::string_view text, char c, size_t limit, size_t* found) {
   }
   // The bytes after the whole blocks, one c at a time.
   size_t start = runStart();
-  for (uint64_t mask = positionsOf(data + block, n - block, c); mask != 0; mask &= mask - 1) {
+  for (uint64_t mask = positionsBefore(text, block, n, c); mask != 0; mask &= mask - 1) {
     const size_t end = block + static_cast<size_t>(__builtin_ctzll(mask));
     ++cs;
     extra += (end - start) / limit;
     start = end + 1;
   }
-  if (found != nullptr) *found = cs;
-  return cs + extra + (n - start + limit - 1) / limit;
+  return Lines{start, cs + extra, cs};
 }
 
 }  // namespace vantorell::scan

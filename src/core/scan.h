@@ -62,9 +62,6 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-// The last position before to that holds c, or npos.
-size_t findLastByte(std::string_view text, size_t to, char c);
-
 // findAnyOf for a set of two members or more, from < to.
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
@@ -75,25 +72,51 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
   return findAnyOfSeveral(text, from, to, set);
 }
 
-// findDoubled without the look at the first block; right from any from.
+// findDoubled a byte at a time, for a short text: a byte other than c rules
+// out the pairs at it and before it.
+inline size_t findDoubledBytewise(std::string_view text, size_t from, char c) {
+  for (size_t at = from; at + 1 < text.size();) {
+    if (text[at + 1] != c) {
+      at += 2;
+    } else if (text[at] == c) {
+      return at;
+    } else {
+      ++at;
+    }
+  }
+  return npos;
+}
+
+// findDoubled without the look at the first blocks; right from any from.
 size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
-// A pair mostly stands a few bytes on (a field's end, the next field), so
-// the first block is looked at here: the bits of the bytes that hold c, and
-// of those the ones whose next byte holds it too. A pair that begins at the
-// block's last byte is left to the search beyond.
+// A pair mostly stands a few bytes on (a field's end, the next field, a
+// field after a line's first words), so the first two blocks, or the one
+// that the text holds, are looked at here: the bits of the bytes that hold
+// c, and of those the ones whose next byte holds it too. A pair that begins
+// at the last byte looked at is left to the search beyond; a rest shorter
+// than a block is looked at here byte by byte.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
   if (from + 16 <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    const auto held =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
-    if (const unsigned pairs = held & (held >> 1)) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto* at = reinterpret_cast<const __m128i*>(text.data() + from);
+    auto held =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted)));
+    const bool two = from + 32 <= text.size();
+    if (two) {
+      held |=
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), wanted)))
+          << 16;
+    }
+    if (const uint32_t pairs = held & (held >> 1)) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
-    from += 15;
+    from += two ? 31 : 15;
+  } else {
+    return findDoubledBytewise(text, from, c);  // a short rest
   }
 #endif
   return findDoubledBeyond(text, from, c);
@@ -103,10 +126,35 @@ inline size_t findDoubled(std::string_view text, size_t from, char c) {
 // a run of ASCII text ends.
 size_t findHighByte(std::string_view text, size_t from, size_t to);
 
-// How many pieces text makes when it is cut after every c and after every
-// `limit` bytes without one (limit at least 64); a last piece need not end
-// with c. found, if given, receives how many times c occurs.
-size_t countPieces(std::string_view text, char c, size_t limit, size_t* found = nullptr);
+// The complete lines at the front of text[0, to): those that end with a c
+// before to, cut into pieces as a reader cuts them, after every c and after
+// every limit bytes without one (limit at least 64).
+struct Lines {
+  size_t end = 0;     // just past the last c before to; 0 when there is none
+  size_t pieces = 0;  // the pieces of text[0, end)
+  size_t count = 0;   // how many times c occurs there
+};
+
+// completeLines without the look at the first bytes; right for any to.
+Lines completeLinesBeyond(std::string_view text, size_t to, char c, size_t limit);
+
+// The complete lines before to. Where a line loop asks, to mostly stands in
+// the first line, a few bytes on, so the first 32 bytes are looked at here.
+inline Lines completeLines(std::string_view text, size_t to, char c, size_t limit) {
+#ifdef __SSE2__
+  if (to <= 32 && text.size() >= 32) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto* data = reinterpret_cast<const __m128i*>(text.data());
+    const auto low =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data), wanted)));
+    const auto high =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data + 1), wanted)));
+    const uint32_t before = to == 32 ? ~uint32_t{0} : (uint32_t{1} << to) - 1;
+    if (((low | high << 16) & before) == 0) return Lines{};
+  }
+#endif
+  return completeLinesBeyond(text, to, c, limit);
+}
 
 #ifdef __SSE2__
 // forEachMember over [at, to), to at least 16, for a set of Members members.

@@ -84,31 +84,44 @@ bool TextReader::fill() {
   return true;
 }
 
-bool TextReader::readLineSlowly(std::string& dest, size_t maxChars) {
+bool TextReader::readPieceSlowly(std::string_view& piece, std::string& spill, size_t maxChars) {
   if (begin_ == end_ && !fill()) {
     atEnd_ = true;
     return false;
   }
-  dest.clear();
-  size_t taken = 0;
-  for (;;) {
-    const char* start = buffer_.get() + begin_;
-    size_t limit = std::min(end_ - begin_, maxChars - taken);
-    if (const void* nl = std::memchr(start, '\n', limit)) {
-      size_t n = static_cast<const char*>(nl) - start + 1;
-      dest.append(start, n);
-      begin_ += n;
-      return true;
-    }
-    dest.append(start, limit);
+  const char* start = buffer_.get() + begin_;
+  size_t limit = std::min(end_ - begin_, maxChars);
+  if (const void* nl = std::memchr(start, '\n', limit))
+    limit = static_cast<const char*>(nl) - start + 1;
+  if (limit == maxChars || start[limit - 1] == '\n') {  // the piece lies in the buffer
+    piece = {start, limit};
     begin_ += limit;
-    taken += limit;
-    if (taken == maxChars) return true;
+    return true;
+  }
+  // The piece goes on past the buffer: it is gathered in spill.
+  spill.assign(start, limit);
+  begin_ += limit;
+  size_t taken = limit;
+  for (;;) {
     if (!fill()) {
       atEnd_ = true;
-      return true;
+      break;
     }
+    start = buffer_.get() + begin_;
+    limit = std::min(end_ - begin_, maxChars - taken);
+    if (const void* nl = std::memchr(start, '\n', limit)) {
+      size_t n = static_cast<const char*>(nl) - start + 1;
+      spill.append(start, n);
+      begin_ += n;
+      break;
+    }
+    spill.append(start, limit);
+    begin_ += limit;
+    taken += limit;
+    if (taken == maxChars) break;
   }
+  piece = spill;
+  return true;
 }
 
 std::string_view TextReader::peek() {

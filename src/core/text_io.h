@@ -63,18 +63,28 @@ class TextReader {
   enum class LineEnds { Dos, AsRead };
   explicit TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds = LineEnds::Dos);
 
-  // Replaces dest with the next line: at most maxChars characters, stopping
-  // after a line end. False, with dest untouched, when nothing is left.
-  bool readLine(std::string& dest, size_t maxChars) {
+  // Takes the next line: at most maxChars characters, stopping after a line
+  // end. piece views it in the buffer while it lies there whole, else in
+  // spill, which then holds it; the view lasts until the next read. False,
+  // with spill untouched, when nothing is left.
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
     const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     if (const void* nl = std::memchr(start, '\n', available < maxChars ? available : maxChars)) {
       size_t n = static_cast<const char*>(nl) - start + 1;
-      dest.assign(start, n);
+      piece = {start, n};
       begin_ += n;
       return true;
     }
-    return readLineSlowly(dest, maxChars);
+    return readPieceSlowly(piece, spill, maxChars);
+  }
+  // Replaces dest with the next line, as readPiece takes it. False, with
+  // dest untouched, when nothing is left.
+  bool readLine(std::string& dest, size_t maxChars) {
+    std::string_view piece;
+    if (!readPiece(piece, dest, maxChars)) return false;
+    if (piece.data() != dest.data()) dest.assign(piece);
+    return true;
   }
   // The decoded text that is buffered and not yet read, for callers that can
   // take many lines at once; consume() marks a prefix of it as read.
@@ -92,7 +102,7 @@ class TextReader {
 
  private:
   bool fill();  // false when no more text can come
-  bool readLineSlowly(std::string& dest, size_t maxChars);
+  bool readPieceSlowly(std::string_view& piece, std::string& spill, size_t maxChars);
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;

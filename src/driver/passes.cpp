@@ -1,7 +1,5 @@
 #include "driver/passes.h"
 
-#include <algorithm>
-
 #include "builtins/stacks.h"
 #include "core/messages.h"
 #include "core/origins.h"
@@ -40,15 +38,18 @@ size_t firstMark(Session& s, std::string_view text) {
   return scan::npos;
 }
 
+// Writes text to the pass's output; a failed write ends the run with a Fatal report.
+void writeOutput(Session& s, std::string_view text) {
+  s.pass.output->write(text);
+  if (s.pass.output->failed()) reportWriteFailure(s);
+}
+
 // Hands on text without marks, a whole number of pieces, as the scanner
 // would: a star for each piece, then the text unchanged (pass 2 writes
 // nothing), and a line number for each piece.
 void passPlainText(Session& s, std::string_view text, size_t pieces) {
   if (s.showsProgress()) s.platform.console().repeat('*', pieces);
-  if (!s.inPassTwo()) {
-    s.pass.output->write(text);
-    if (s.pass.output->failed()) reportWriteFailure(s);
-  }
+  if (!s.inPassTwo()) writeOutput(s, text);
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
@@ -63,13 +64,12 @@ size_t passPlainLines(Session& s, bool documentToConsole) {
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
   const size_t mark = firstMark(s, text);
-  const size_t lastEnd = scan::findLastByte(text, std::min(mark, text.size()), '\n');
-  if (lastEnd == scan::npos) return mark;
-  const std::string_view plain = text.substr(0, lastEnd + 1);
-  size_t lines = 0;
-  const size_t pieces = scan::countPieces(plain, '\n', kMaxLineRead, &lines);
-  passPlainText(s, plain, pieces);
-  if (s.inPassOne()) s.program.origins.copied(plain, pieces, lines);
+  if (mark == 0) return mark;  // no line stands before it
+  const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
+  if (lines.end == 0) return mark;
+  const std::string_view plain = text.substr(0, lines.end);
+  passPlainText(s, plain, lines.pieces);
+  if (s.inPassOne()) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
   return mark == scan::npos ? mark : mark - plain.size();
 }
@@ -158,9 +158,15 @@ void closePassFiles(Session& s) {
   if (!written) reportWriteFailure(s);
 }
 
-// Reads the next piece of the pass's input into dest; false at the end.
-bool readLine(Session& s, std::string& dest) {
-  return s.pass.input.readLine(dest, kMaxLineRead);
+// Reads the next piece of the pass's input into s.line.text; false at the
+// end. Pass 1 reads it into the line buffer, which its directives and
+// expansion change; the later passes view it where the input holds it.
+bool readLine(Session& s) {
+  LineState& line = s.line;
+  if (!s.inPassOne()) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead);
+  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead)) return false;
+  line.text = line.lineBuffer;
+  return true;
 }
 
 // Runs the pass's line loop over its input, from line 0 with fresh totals.
@@ -176,27 +182,35 @@ void processFile(Session& s) {
   for (;;) {
     const size_t mark = atLineStart ? passPlainLines(s, documentToConsole) : scan::npos;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s, line.lineBuffer)) break;
-    atLineStart = line.lineBuffer.ends_with('\n');
+    if (!readLine(s)) break;
+    const std::string_view piece = line.text;
+    atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
     // begins a byte before the piece's end is taken to lie in it (the scanner is right
     // either way), and only a piece without one is searched again.
-    const bool marked = (mark != scan::npos && mark + 1 < line.lineBuffer.size()) ||
-                        firstMark(s, line.lineBuffer) != scan::npos;
+    const bool marked =
+        (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, piece) != scan::npos;
     if (!marked) {
-      passPlainText(s, line.lineBuffer, 1);
-      if (s.inPassOne()) s.program.origins.wroteLine(line.lineBuffer, atLineStart);
+      passPlainText(s, piece, 1);
+      if (s.inPassOne()) s.program.origins.wroteLine(piece, atLineStart);
     } else {
       scanPiece(s);
       if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
       line.outputLine.clear();
     }
-    line.lineBuffer.clear();
   }
+  // What is reported after the loop shows no line, and no view outlives the input.
+  line.lineBuffer.clear();
+  line.text = {};
   if (s.showsProgress()) s.platform.console().write("\n");
 }
 
 }  // namespace
+
+// Defined beside the line loop, which writes its lines through it without a call.
+void writeLine(Session& s, std::string_view text) {
+  if (!(s.line.options.deleteLine && s.run.finalPass)) writeOutput(s, text);
+}
 
 void closeKeptFiles(Session& s) {
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);

@@ -34,7 +34,7 @@ void dispatchPassOne(Session& s) {
 // builds the output, with each field's value in its place.
 void walkLine(Session& s) {
   LineState& line = s.line;
-  const std::string& text = line.lineBuffer;
+  const std::string_view text = line.text;
   std::string& out = line.outputLine;
   const bool writing = s.inPassThree();
   const char* data = text.data();
@@ -82,10 +82,13 @@ void walkLine(Session& s) {
 
 void scanLine(Session& s) {
   LineState& line = s.line;
-  if (s.inPassOne()) dispatchPassOne(s);
+  if (s.inPassOne()) {
+    dispatchPassOne(s);
+    line.text = line.lineBuffer;  // the line as directives and expansion left it
+  }
   line.outputLine.clear();
   line.column = 0;
-  const std::string& text = line.lineBuffer;
+  const std::string_view text = line.text;
   // Pass 1 walks only the lines that may hold a T or C field, so a P field
   // elsewhere ends the progress stars in pass 2.
   if (!s.inPassOne() || (scan::findDoubled(text, 0, '[') != scan::npos &&

@@ -6,9 +6,10 @@ namespace vantorell {
 
 struct Session;
 
-// Scans s.line.lineBuffer into s.line.outputLine. In pass 1 the line first
-// goes through directive processing and macro expansion, and a directive
-// line becomes the directive marker; the line moves to outputLine as it is.
+// Scans s.line.text into s.line.outputLine. In pass 1 the line, read into
+// s.line.lineBuffer, first goes through directive processing and macro
+// expansion, and a directive line becomes the directive marker; the line
+// moves to outputLine as it is.
 void scanLine(Session& s);
 
 }  // namespace vantorell

@@ -62,11 +62,14 @@ TEST(Scan, AgreesWithAPlainLoop) {
       }
       ASSERT_EQ(findDoubled(text, from, '['), doubled);
     }
-    size_t last = npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') last = i;
+    // The complete lines end after the last line end before every to, read
+    // in blocks that reach beyond to or back before the last one.
+    size_t end = 0;
+    for (size_t to = 0; to <= text.size(); ++to) {
+      if (to > 0 && text[to - 1] == '\n') end = to;
+      ASSERT_EQ(completeLines(text, to, '\n', 599).end, end) << "to " << to;
+      ASSERT_EQ(completeLines(std::string_view(text).substr(0, to), to, '\n', 599).end, end);
     }
-    ASSERT_EQ(findLastByte(text, text.size(), '\n'), last);
   }
 }
 
@@ -84,9 +87,24 @@ size_t plainPieces(const std::string& text, char c, size_t limit) {
   return pieces;
 }
 
+// What a plain loop finds before to: the end of the last line, the pieces
+// of the lines up to it and their line ends.
+Lines plainLines(const std::string& text, size_t to, char c, size_t limit) {
+  const size_t end = to == 0 ? 0 : text.rfind(c, to - 1) + 1;  // npos + 1 is 0
+  const std::string lines = text.substr(0, end);
+  return Lines{end, plainPieces(lines, c, limit),
+               static_cast<size_t>(std::count(lines.begin(), lines.end(), c))};
+}
+
+void expectSameLines(const Lines& found, const Lines& plain) {
+  EXPECT_EQ(found.end, plain.end);
+  EXPECT_EQ(found.pieces, plain.pieces);
+  EXPECT_EQ(found.count, plain.count);
+}
+
 // Runs of every length around the limit and around the blocks, at every
-// alignment, with c sparse and dense.
-TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
+// alignment, with c sparse and dense, ending at the text's end or inside it.
+TEST(Scan, CompleteLinesAgreeWithAPlainLoop) {
   std::mt19937 random(599);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -96,26 +114,26 @@ TEST(Scan, CountPiecesAgreesWithAPlainLoop) {
       text.append(length, 'x');
       if (random() % 8 != 0) text.push_back('\n');
     }
-    for (size_t limit : {64, 65, 127, 128, 200, 599}) {
-      size_t found = 0;
-      ASSERT_EQ(countPieces(text, '\n', limit, &found), plainPieces(text, '\n', limit))
-          << "round " << round << " limit " << limit << " size " << text.size();
-      ASSERT_EQ(found, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+    for (size_t to : {text.size(), random() % (text.size() + 1)}) {
+      for (size_t limit : {64, 65, 127, 128, 200, 599}) {
+        SCOPED_TRACE("round " + std::to_string(round) + " limit " + std::to_string(limit) + " to " +
+                     std::to_string(to));
+        expectSameLines(completeLines(text, to, '\n', limit), plainLines(text, to, '\n', limit));
+        if (::testing::Test::HasFailure()) return;
+      }
     }
   }
 }
 
 // Texts dense with c, long enough that the per-lane counts are emptied
 // several times on the way: every byte c, every other, every fourth.
-TEST(Scan, CountPiecesCountsDenseTextsExactly) {
+TEST(Scan, CompleteLinesCountDenseTextsExactly) {
   for (size_t length : {size_t{4031}, size_t{4032}, size_t{4033}, size_t{16200}}) {
     for (size_t every : {1, 2, 4}) {
       std::string text(length, 'x');
       for (size_t i = 0; i < length; i += every) text[i] = '\n';
-      size_t found = 0;
-      ASSERT_EQ(countPieces(text, '\n', 64, &found), plainPieces(text, '\n', 64))
-          << length << " every " << every;
-      ASSERT_EQ(found, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+      SCOPED_TRACE(std::to_string(length) + " every " + std::to_string(every));
+      expectSameLines(completeLines(text, length, '\n', 64), plainLines(text, length, '\n', 64));
     }
   }
 }
@@ -190,7 +208,9 @@ TEST(Scan, EmptySetAndEmptyRangeFindNothing) {
   EXPECT_EQ(findAnyOf("abc", 3, 1, ByteSet{'a', 'c'}), 1u);  // a start past the end finds nothing
   EXPECT_EQ(findByte("abc", 3, 1, 'a'), 1u);
   EXPECT_EQ(findDoubled("a", 0, 'a'), npos);
-  EXPECT_EQ(countPieces("", '\n', 599), 0u);
+  expectSameLines(completeLines("", 0, '\n', 599), Lines{});
+  expectSameLines(completeLines("ab\n", 2, '\n', 599),
+                  Lines{});  // a line end at to is not before it
 }
 
 }  // namespace

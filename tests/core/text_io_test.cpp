@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -69,6 +70,38 @@ TEST(TextReader, DecodesTheSameWhetherTheSourceKnowsItsSize) {
     const std::string expected = dosText(raw);
     ASSERT_EQ(readAll(raw, true), expected) << round;
     ASSERT_EQ(readAll(raw, false), expected) << round;
+  }
+}
+
+// The pieces as readPiece hands them out, whether they lie in the buffer or
+// cross its end and are gathered in the spill string, and as readLine copies
+// them: each ends after a line end or after maxChars characters.
+TEST(TextReader, PiecesEndAfterALineEndOrTheLimit) {
+  std::mt19937 random(599);
+  for (int round = 0; round < 400; ++round) {
+    const std::string raw = randomDosText(random, random() % (round % 20 == 0 ? 140000 : 2000));
+    const std::string decoded = dosText(raw);
+    for (size_t maxChars : {size_t{1}, size_t{7}, kMaxLineRead, size_t{1} << 17}) {
+      std::vector<std::string> expected;
+      for (size_t at = 0; at < decoded.size();) {
+        const size_t lineEnd = std::min(decoded.find('\n', at), decoded.size() - 1) + 1;
+        const size_t end = std::min(lineEnd, at + maxChars);
+        expected.push_back(decoded.substr(at, end - at));
+        at = end;
+      }
+      TextReader viewed(std::make_unique<StringSource>(raw, round % 2 == 0));
+      TextReader copied(std::make_unique<StringSource>(raw, round % 2 == 0));
+      std::string spill, line;
+      std::string_view piece;
+      for (size_t i = 0; i <= expected.size(); ++i) {
+        const bool more = i < expected.size();
+        ASSERT_EQ(viewed.readPiece(piece, spill, maxChars), more) << round << " piece " << i;
+        ASSERT_EQ(copied.readLine(line, maxChars), more) << round << " piece " << i;
+        if (!more) break;
+        ASSERT_EQ(piece, expected[i]) << round << " piece " << i << " of at most " << maxChars;
+        ASSERT_EQ(line, expected[i]) << round << " piece " << i << " of at most " << maxChars;
+      }
+    }
   }
 }
 

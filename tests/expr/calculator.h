@@ -22,7 +22,7 @@ struct Calculator {
   Calculator() {
     resetCalculator(s);
     s.run.passTwoRuns = 1;
-    s.line.lineBuffer = "the line\n";
+    s.line.text = "the line\n";
   }
 
   double eval(std::string_view text) {

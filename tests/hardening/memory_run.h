@@ -68,7 +68,7 @@ struct Evaluator {
     resetCalculator(s);
     s.run.passTwoRuns = 1;
     s.run.finalPass = finalPass;
-    s.line.lineBuffer = "the line\n";
+    s.line.text = "the line\n";
   }
 
   double eval(std::string_view text) {
