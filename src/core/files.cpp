@@ -315,6 +315,15 @@ void reportWriteFailure(Session& s) {
   reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
 }
 
+void writeOutput(Session& s, std::string_view text) {
+  s.pass.output->write(text);
+  if (s.pass.output->failed()) reportWriteFailure(s);
+}
+
+void writeLine(Session& s, std::string_view text) {
+  if (!(s.line.options.deleteLine && s.run.finalPass)) writeOutput(s, text);
+}
+
 void markDocumentEnd(Session& s) {
   s.program.kept.document.markEnd();
 }

@@ -168,6 +168,8 @@ InputFile openTextInput(std::string_view text);
 // reading ends at the next open of a kept copy.
 InputFile openTemplateCopy(Session& s, std::string_view text);
 
+// Writes text to the pass's output; a failed write ends the run with a Fatal report.
+void writeOutput(Session& s, std::string_view text);
 // Writes text to the pass's output, unless its line is deleted in pass 3; a
 // failed write ends the run with a Fatal report.
 void writeLine(Session& s, std::string_view text);

@@ -38,12 +38,6 @@ size_t firstMark(Session& s, std::string_view text) {
   return scan::npos;
 }
 
-// Writes text to the pass's output; a failed write ends the run with a Fatal report.
-void writeOutput(Session& s, std::string_view text) {
-  s.pass.output->write(text);
-  if (s.pass.output->failed()) reportWriteFailure(s);
-}
-
 // Hands on text without marks, a whole number of pieces, as the scanner
 // would: a star for each piece, then the text unchanged (pass 2 writes
 // nothing), and a line number for each piece.
@@ -206,11 +200,6 @@ void processFile(Session& s) {
 }
 
 }  // namespace
-
-// Defined beside the line loop, which writes its lines through it without a call.
-void writeLine(Session& s, std::string_view text) {
-  if (!(s.line.options.deleteLine && s.run.finalPass)) writeOutput(s, text);
-}
 
 void closeKeptFiles(Session& s) {
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
