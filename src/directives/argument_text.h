@@ -5,12 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/scan.h"
 #include "core/text.h"
 
 namespace vantorell {
 
 // The text that separates the parts of a directive's argument.
 inline constexpr std::string_view kSeparator = ",,";
+static_assert(kSeparator.size() == 2 && kSeparator[0] == kSeparator[1]);
+
+// Where text's first ",," stands, or -1: the first place where its
+// character stands twice in a row, found a block at a time.
+inline long findSeparator(std::string_view text) {
+  const size_t at = scan::findDoubled(text, 0, kSeparator[0]);
+  return at == scan::npos ? -1 : static_cast<long>(at);
+}
 
 // Where a directive's argument stands in its line: its start, and its first
 // ",," when the dispatch has found it already (npos: not known).
@@ -46,7 +55,7 @@ inline bool cutAt(std::string_view& text, std::string_view& before, long separat
 
 // Cuts text at its first ",," as cutAt does.
 inline bool cutAtSeparator(std::string_view& text, std::string_view& before) {
-  return cutAt(text, before, findText(text, kSeparator));
+  return cutAt(text, before, findSeparator(text));
 }
 
 // Splits text at the ",," at position separator: before is what precedes
@@ -69,7 +78,7 @@ inline long argumentSeparator(std::string_view line, const Argument& argument) {
   if (argument.separator != std::string::npos) {
     return static_cast<long>(argument.separator - argument.start);
   }
-  return findText(argumentText(line, argument), kSeparator);
+  return findSeparator(argumentText(line, argument));
 }
 
 // Splits the argument at its first ",," as splitAt does.

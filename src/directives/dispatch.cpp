@@ -4,7 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "core/text.h"
 #include "directives/argument_text.h"
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
@@ -87,7 +86,7 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
   if (directive.region != Region::None && s.program.macros.macrosDefined()) {
     size_t from = argument.start;
     if (directive.region == Region::AfterSeparator) {
-      separator = findText(line, kSeparator);
+      separator = findSeparator(line);
       from = separator < 0 ? 1 : static_cast<size_t>(separator) + kSeparator.size();
     }
     expandMacros(s, line, std::min(from, line.size()));
