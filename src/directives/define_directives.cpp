@@ -130,17 +130,22 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
     s.program.moreInput = false;
   }
 
-  // The answer takes the place of the first "$I"; a template without one
-  // is the value as it stands.
-  std::string& value = s.scratch.input.value;
-  if (mark >= 0) {
-    value.assign(answerTemplate.substr(0, static_cast<size_t>(mark)));
-    value.append(answer);
-    value.append(answerTemplate.substr(static_cast<size_t>(mark) + kAnswerMark.size()));
+  // The answer takes the place of the template's first "$I", the parts of
+  // the template put around it where it stands; a template without one is
+  // the value as it stands. The value's last line end is dropped.
+  std::string& value = answer;
+  if (mark < 0) {
+    value.assign(withoutLineEnd(answerTemplate));
   } else {
-    value.assign(answerTemplate);
+    const auto at = static_cast<size_t>(mark);
+    const std::string_view after = answerTemplate.substr(at + kAnswerMark.size());
+    if (at > 0) value.insert(0, answerTemplate.substr(0, at));
+    if (after.empty()) {
+      if (!value.empty() && value.back() == '\n') value.pop_back();
+    } else if (const std::string_view rest = withoutLineEnd(after); !rest.empty()) {
+      value.append(rest);
+    }
   }
-  if (!value.empty() && value.back() == '\n') value.pop_back();
   enterMacro(s, name, value);
 }
 
