@@ -3,6 +3,7 @@
 // time. Every caller that needs to look for bytes in a long text uses these.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -83,16 +84,21 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 // A pair mostly stands a few bytes on (a field's end, the next field), so
 // the first block is looked at here: the bits of the bytes that hold c, and
 // of those the ones whose next byte holds it too. A pair that begins at the
-// block's last byte is left to the search beyond.
+// block's last byte is left to the search beyond. A rest of fewer than 16
+// bytes in a text of 16 or more is the end of the text's last block, whose
+// bits before from are dropped; no pair is left to search beyond it.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
-  if (from + 16 <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+  if (text.size() >= 16 && from < text.size()) {
+    const size_t start = std::min(from, text.size() - 16);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
     const auto held =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)))) >>
+        (from - start);
     if (const unsigned pairs = held & (held >> 1)) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
+    if (start < from) return npos;
     from += 15;
   }
 #endif
