@@ -101,7 +101,7 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
   std::string_view prompt;
   std::string_view answerTemplate = rest;
   long mark;
-  if (cutAtSeparator(answerTemplate, prompt)) {
+  if (cutAtSeparator(line, answerTemplate, prompt)) {
     mark = findText(answerTemplate, kAnswerMark);
   } else {
     prompt = withoutLineEnd(rest);
@@ -157,7 +157,7 @@ void randomDirective(Session& s, std::string& line, Argument argument) {
   // does the text after the last one count.
   std::array<std::string_view, kMaxChoices + 1> choices;
   int closed = 0;
-  for (std::string_view choice; closed < kMaxChoices && cutAtSeparator(rest, choice);) {
+  for (std::string_view choice; closed < kMaxChoices && cutAtSeparator(line, rest, choice);) {
     choices[static_cast<size_t>(closed++)] = choice;
   }
   if (closed < kMaxChoices) choices[static_cast<size_t>(closed)] = withoutLineEnd(rest);
