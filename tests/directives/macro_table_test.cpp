@@ -179,6 +179,37 @@ TEST(MacroTable, FindsANameOfEveryLengthAndNoNearOne) {
   }
 }
 
+// A body makes no name where it is put in when it refers to no parameter,
+// none of its bytes begins a name, and no name reaches into it: its first
+// byte ends none, its first two stand in none after the name's first byte,
+// and a body of one byte stands in none after the first. Each new body is
+// judged again, and every body when a new name may reach into more.
+TEST(MacroTable, JudgesWhetherABodyCanMakeAName) {
+  struct Case {
+    std::string body;
+    bool makesNoName;
+  };
+  const Case cases[] = {
+      {"plain text", true}, {"x", true},    {"Zx", true},   {"xZ9", true},   {"", false},
+      {"x$1", false},       {"$", false},   {"a@b", false}, {"#", false},    {"Z", false},
+      {"9x", false},        {"Z9x", false}, {"@", false},   {"plain", true},
+  };
+  MacroTable table;
+  defineMacro(table, "@A@", "a");
+  defineMacro(table, "#Z9", "z");
+  defineMacro(table, "@B@", "first");
+  const MacroId id = *findMacro(table, "@B@");
+  for (const Case& c : cases) {
+    defineMacro(table, "@B@", c.body);
+    EXPECT_EQ(table.entries[static_cast<size_t>(id)].bodyMakesNoName, c.makesNoName) << c.body;
+  }
+  // A new name in which the body's first two bytes stand after its first.
+  defineMacro(table, "@B@", "Qx");
+  EXPECT_TRUE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
+  defineMacro(table, "zQx", "q");
+  EXPECT_FALSE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
+}
+
 // Ascending names, the order in which a template most often defines them.
 TEST(MacroTable, ManyAscendingNames) {
   MacroTable table;
