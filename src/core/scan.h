@@ -63,6 +63,23 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
+// The positions among the first n bytes of text (n at most 16 and at most
+// its size) that hold c, as bits: one block of a text of 16 bytes or more,
+// the bytes one by one in a shorter one.
+inline unsigned positionsInFirstBlock(std::string_view text, size_t n, char c) {
+#ifdef __SSE2__
+  if (text.size() >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    const auto held =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+    return held & ((1u << n) - 1);
+  }
+#endif
+  unsigned held = 0;
+  for (size_t i = 0; i < n; ++i) held |= static_cast<unsigned>(text[i] == c) << i;
+  return held;
+}
+
 // The last position before to that holds c, or npos.
 size_t findLastByte(std::string_view text, size_t to, char c);
 

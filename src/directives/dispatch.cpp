@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string_view>
 
+#include "core/scan.h"
 #include "directives/argument_text.h"
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
@@ -113,7 +115,10 @@ int dispatchLine(Session& s, std::string& line, std::string& out) {
   out.clear();
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
   // Every keyword begins with its only '#'.
-  for (size_t at = window.find('#'); at != std::string_view::npos; at = window.find('#', at + 1)) {
+  static_assert(kKeywordWindow <= 16);
+  for (unsigned marks = scan::positionsInFirstBlock(line, window.size(), '#'); marks != 0;
+       marks &= marks - 1) {
+    const auto at = static_cast<size_t>(std::countr_zero(marks));
     if (const Directive* directive = directiveAt(window, at)) {
       obey(s, line, *directive, at);
       return 0;

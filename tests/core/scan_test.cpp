@@ -54,6 +54,11 @@ TEST(Scan, AgreesWithAPlainLoop) {
       if (text[i] == '\n') last = i;
     }
     ASSERT_EQ(findLastByte(text, text.size(), '\n'), last);
+    for (size_t n = 0; n <= std::min<size_t>(16, text.size()); ++n) {
+      unsigned positions = 0;
+      for (size_t i = 0; i < n; ++i) positions |= (text[i] == '#' ? 1u : 0u) << i;
+      ASSERT_EQ(positionsInFirstBlock(text, n, '#'), positions) << n << " of " << text.size();
+    }
   }
 }
 
