@@ -295,7 +295,9 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   return id;
 }
 
-void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
+// Flattened, so that the look-up of a known name and the new body's copy
+// make no call of their own.
+[[gnu::flatten]] void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
   const MacroId known = idOfName(table, name);
   if (known == kNoMacro) {
     addMacro(table, name, body);
