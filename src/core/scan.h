@@ -3,6 +3,7 @@
 // time. Every caller that needs to look for bytes in a long text uses these.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,23 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
+// The positions among the first n bytes of text (n at most 16 and at most
+// its size) that hold c, as bits: one block of a text of 16 bytes or more,
+// the bytes one by one in a shorter one.
+inline unsigned positionsInFirstBlock(std::string_view text, size_t n, char c) {
+#ifdef __SSE2__
+  if (text.size() >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    const auto held =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+    return held & ((1u << n) - 1);
+  }
+#endif
+  unsigned held = 0;
+  for (size_t i = 0; i < n; ++i) held |= static_cast<unsigned>(text[i] == c) << i;
+  return held;
+}
+
 // findAnyOf for a set of two members or more, from < to.
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
@@ -96,12 +114,14 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 // field after a line's first words), so the first two blocks, or the one
 // that the text holds, are looked at here: the bits of the bytes that hold
 // c, and of those the ones whose next byte holds it too. A pair that begins
-// at the last byte looked at is left to the search beyond; a rest shorter
-// than a block is looked at here byte by byte.
+// at the last byte looked at is left to the search beyond. A rest shorter
+// than a block is the end of the text's last block, whose bits before from
+// are dropped, and no pair is left beyond it; a text shorter than a block
+// is looked at byte by byte.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
   if (from + 16 <= text.size()) {
-    const __m128i wanted = _mm_set1_epi8(c);
     const auto* at = reinterpret_cast<const __m128i*>(text.data() + from);
     auto held =
         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted)));
@@ -115,8 +135,16 @@ inline size_t findDoubled(std::string_view text, size_t from, char c) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
     from += two ? 31 : 15;
+  } else if (text.size() >= 16) {
+    if (from >= text.size()) return npos;
+    const size_t start = text.size() - 16;
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+    const auto held =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))) >> (from - start);
+    const unsigned pairs = held & (held >> 1);
+    return pairs != 0 ? from + static_cast<size_t>(__builtin_ctz(pairs)) : npos;
   } else {
-    return findDoubledBytewise(text, from, c);  // a short rest
+    return findDoubledBytewise(text, from, c);  // a text shorter than a block
   }
 #endif
   return findDoubledBeyond(text, from, c);

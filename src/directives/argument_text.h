@@ -5,12 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/scan.h"
 #include "core/text.h"
 
 namespace vantorell {
 
 // The text that separates the parts of a directive's argument.
 inline constexpr std::string_view kSeparator = ",,";
+static_assert(kSeparator.size() == 2 && kSeparator[0] == kSeparator[1]);
+
+// Where the line's first ",," from position from on stands, or -1: the
+// first place where its character stands twice in a row, found a block at a
+// time, which may take in the line before from.
+inline long findSeparator(std::string_view line, size_t from = 0) {
+  const size_t at = scan::findDoubled(line, from, kSeparator[0]);
+  return at == scan::npos ? -1 : static_cast<long>(at);
+}
 
 // Where a directive's argument stands in its line: its start, and its first
 // ",," when the dispatch has found it already (npos: not known).
@@ -44,9 +54,12 @@ inline bool cutAt(std::string_view& text, std::string_view& before, long separat
   return true;
 }
 
-// Cuts text at its first ",," as cutAt does.
-inline bool cutAtSeparator(std::string_view& text, std::string_view& before) {
-  return cutAt(text, before, findText(text, kSeparator));
+// Cuts text, the end of line, at its first ",," as cutAt does.
+inline bool cutAtSeparator(std::string_view line, std::string_view& text,
+                           std::string_view& before) {
+  const size_t from = line.size() - text.size();
+  const long at = findSeparator(line, from);
+  return cutAt(text, before, at < 0 ? -1 : at - static_cast<long>(from));
 }
 
 // Splits text at the ",," at position separator: before is what precedes
@@ -69,7 +82,8 @@ inline long argumentSeparator(std::string_view line, const Argument& argument) {
   if (argument.separator != std::string::npos) {
     return static_cast<long>(argument.separator - argument.start);
   }
-  return findText(argumentText(line, argument), kSeparator);
+  const long at = findSeparator(line, argument.start);
+  return at < 0 ? -1 : at - static_cast<long>(argument.start);
 }
 
 // Splits the argument at its first ",," as splitAt does.

@@ -101,7 +101,7 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
   std::string_view prompt;
   std::string_view answerTemplate = rest;
   long mark;
-  if (cutAtSeparator(answerTemplate, prompt)) {
+  if (cutAtSeparator(line, answerTemplate, prompt)) {
     mark = findText(answerTemplate, kAnswerMark);
   } else {
     prompt = withoutLineEnd(rest);
@@ -130,17 +130,22 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
     s.program.moreInput = false;
   }
 
-  // The answer takes the place of the first "$I"; a template without one
-  // is the value as it stands.
-  std::string& value = s.scratch.input.value;
-  if (mark >= 0) {
-    value.assign(answerTemplate.substr(0, static_cast<size_t>(mark)));
-    value.append(answer);
-    value.append(answerTemplate.substr(static_cast<size_t>(mark) + kAnswerMark.size()));
+  // The answer takes the place of the template's first "$I", the parts of
+  // the template put around it where it stands; a template without one is
+  // the value as it stands. The value's last line end is dropped.
+  std::string& value = answer;
+  if (mark < 0) {
+    value.assign(withoutLineEnd(answerTemplate));
   } else {
-    value.assign(answerTemplate);
+    const auto at = static_cast<size_t>(mark);
+    const std::string_view after = answerTemplate.substr(at + kAnswerMark.size());
+    if (at > 0) value.insert(0, answerTemplate.substr(0, at));
+    if (after.empty()) {
+      if (!value.empty() && value.back() == '\n') value.pop_back();
+    } else if (const std::string_view rest = withoutLineEnd(after); !rest.empty()) {
+      value.append(rest);
+    }
   }
-  if (!value.empty() && value.back() == '\n') value.pop_back();
   enterMacro(s, name, value);
 }
 
@@ -152,7 +157,7 @@ void randomDirective(Session& s, std::string& line, Argument argument) {
   // does the text after the last one count.
   std::array<std::string_view, kMaxChoices + 1> choices;
   int closed = 0;
-  for (std::string_view choice; closed < kMaxChoices && cutAtSeparator(rest, choice);) {
+  for (std::string_view choice; closed < kMaxChoices && cutAtSeparator(line, rest, choice);) {
     choices[static_cast<size_t>(closed++)] = choice;
   }
   if (closed < kMaxChoices) choices[static_cast<size_t>(closed)] = withoutLineEnd(rest);

@@ -10,11 +10,10 @@ namespace vantorell {
 
 struct Session;
 
-// Working texts of #input, kept from one to the next so that they allocate
-// nothing once they have grown to fit.
+// The working text of #input, kept from one to the next so that it
+// allocates nothing once it has grown to fit.
 struct InputWork {
-  std::string answer;  // as read, then with its macros expanded
-  std::string value;   // the body that the answer template gives
+  std::string answer;  // as read, then with its macros expanded, then the value it gives
 };
 
 // Each takes the line and where its argument stands in it, and may rewrite

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string_view>
 
-#include "core/text.h"
+#include "core/scan.h"
 #include "directives/argument_text.h"
 #include "directives/define_directives.h"
 #include "directives/expansion.h"
@@ -87,7 +88,7 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
   if (directive.region != Region::None && s.program.macros.macrosDefined()) {
     size_t from = argument.start;
     if (directive.region == Region::AfterSeparator) {
-      separator = findText(line, kSeparator);
+      separator = findSeparator(line);
       from = separator < 0 ? 1 : static_cast<size_t>(separator) + kSeparator.size();
     }
     expandMacros(s, line, std::min(from, line.size()));
@@ -114,7 +115,10 @@ int dispatchLine(Session& s, std::string& line, std::string& out) {
   out.clear();
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
   // Every keyword begins with its only '#'.
-  for (size_t at = window.find('#'); at != std::string_view::npos; at = window.find('#', at + 1)) {
+  static_assert(kKeywordWindow <= 16);
+  for (unsigned marks = scan::positionsInFirstBlock(line, window.size(), '#'); marks != 0;
+       marks &= marks - 1) {
+    const auto at = static_cast<size_t>(std::countr_zero(marks));
     if (const Directive* directive = directiveAt(window, at)) {
       obey(s, line, *directive, at);
       return 0;

@@ -23,17 +23,42 @@ uint64_t orderOf(std::string_view name) {
   return order;
 }
 
+// The n bytes at p, fewer than eight, as the low bytes of a word in memory
+// order, the others zero: two loads that may overlap, without a call.
+inline uint64_t shortWord(const char* p, size_t n) {
+  auto load = [p](auto word, size_t at) -> uint64_t {
+    std::memcpy(&word, p + at, sizeof word);
+    return word;
+  };
+  if (n >= 4) return load(uint32_t{}, 0) | load(uint32_t{}, n - 4) << 8 * (n - 4);
+  if (n >= 2) return load(uint16_t{}, 0) | load(uint16_t{}, n - 2) << 8 * (n - 2);
+  return n == 1 ? static_cast<unsigned char>(*p) : 0;
+}
+
 }  // namespace
 
-MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
+inline MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
   constexpr size_t kWord = sizeof(uint64_t);
   const char* bytes = text.data() + at;
+  const size_t left = text.size() - at;
+  Start start;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (left >= 2 * kWord) {
+      std::memcpy(&start.low, bytes, kWord);
+      std::memcpy(&start.high, bytes + kWord, kWord);
+    } else if (left >= kWord) {
+      std::memcpy(&start.low, bytes, kWord);
+      start.high = shortWord(bytes + kWord, left - kWord);
+    } else {
+      start.low = shortWord(bytes, left);
+    }
+    return start;
+  }
   char padded[2 * kWord] = {};
-  if (text.size() - at < sizeof padded) {
-    std::memcpy(padded, bytes, text.size() - at);
+  if (left < sizeof padded) {
+    std::memcpy(padded, bytes, left);
     bytes = padded;
   }
-  Start start;
   std::memcpy(&start.low, bytes, kWord);
   std::memcpy(&start.high, bytes + kWord, kWord);
   return start;
@@ -123,7 +148,8 @@ bool MacroIndex::add(const std::vector<MacroEntry>& entries, MacroId id) {
   }
   firstBytes_.add(name[0]);
   marks_.add(name[0]);
-  Slot& slot = place(leading(startOf(name, 0), length), length);
+  // The start of a name holds its first length bytes and no other.
+  Slot& slot = place(startOf(name, 0), length);
   if (name.size() <= kDepth) {
     slot.exact = id;
     return grew;
@@ -214,44 +240,77 @@ void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongN
 MacroId MacroIndex::idOf(std::string_view name) const {
   if (name.empty() || slots_.empty()) return kNoMacro;
   const size_t length = std::min(name.size(), kDepth);
-  const Slot* slot = find(leading(startOf(name, 0), length), length);
+  // The start of a name holds its first length bytes and no other.
+  const Slot* slot = find(startOf(name, 0), length);
   if (slot == nullptr) return kNoMacro;
   if (name.size() <= kDepth) return slot->exact;
-  if (slot->longer < 0) return kNoMacro;
-  const LongNames& names = longNames_[static_cast<size_t>(slot->longer)];
+  return longIdOf(*slot, name);
+}
+
+// Out of line, so that the look-up of a name of at most kDepth bytes saves
+// no registers for the ordered group's search.
+[[gnu::noinline]] MacroId MacroIndex::longIdOf(const Slot& slot, std::string_view name) const {
+  if (slot.longer < 0) return kNoMacro;
+  const LongNames& names = longNames_[static_cast<size_t>(slot.longer)];
   auto place = names.find(name);
   return place == names.end() ? kNoMacro : place->second;
 }
 
-std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name) {
-  const MacroId id = name.empty() ? table.emptyName : table.index.idOf(name);
-  if (id == kNoMacro) return std::nullopt;
-  return id;
+namespace {
+
+// The entry named name, kNoMacro when there is none.
+inline MacroId idOfName(const MacroTable& table, std::string_view name) {
+  return name.empty() ? table.emptyName : table.index.idOf(name);
 }
 
-void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
-  auto judge = [&table](MacroEntry& entry) {
-    entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(entry.body);
-  };
-  const bool hasReference = body.find('$') != std::string_view::npos;
-  if (const std::optional<MacroId> known = findMacro(table, name)) {
-    MacroEntry& entry = table.entries[static_cast<size_t>(*known)];
-    entry.body.assign(body);
-    entry.bodyHasReference = hasReference;
-    judge(entry);
-    return;
-  }
+// Judges whether the entry's body makes no name where it is put in, as the
+// index stands: no '$' refers to a parameter and no name overlaps it.
+inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
+  entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(entry.body);
+}
+
+bool holdsReference(std::string_view body) {
+  return body.find('$') != std::string_view::npos;
+}
+
+// Enters a macro whose name the table does not hold. Out of line: a
+// template defines each name once, and mostly gives it new bodies after.
+[[gnu::noinline]] void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
+  const bool hasReference = holdsReference(body);
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back(
       {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name), hasReference});
   table.names.emplace(name, id);
   if (name.empty()) table.emptyName = id;
   if (table.index.add(table.entries, id)) {
-    for (MacroEntry& entry : table.entries) judge(entry);  // a new name may overlap any body
+    // A new name may overlap any body.
+    for (MacroEntry& entry : table.entries) judgeBody(table, entry);
   } else {
-    judge(table.entries.back());
+    judgeBody(table, table.entries.back());
   }
   table.longestName = std::max(table.longestName, name.size());
+}
+
+}  // namespace
+
+std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name) {
+  const MacroId id = idOfName(table, name);
+  if (id == kNoMacro) return std::nullopt;
+  return id;
+}
+
+// Flattened, so that the look-up of a known name and the new body's copy
+// make no call of their own.
+[[gnu::flatten]] void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
+  const MacroId known = idOfName(table, name);
+  if (known == kNoMacro) {
+    addMacro(table, name, body);
+    return;
+  }
+  MacroEntry& entry = table.entries[static_cast<size_t>(known)];
+  entry.body.assign(body);
+  entry.bodyHasReference = holdsReference(body);
+  judgeBody(table, entry);
 }
 
 }  // namespace vantorell

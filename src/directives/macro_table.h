@@ -140,6 +140,7 @@ class MacroIndex {
     return size_t{first} << 8 | second;
   }
 
+  // The first kDepth bytes of text from position at; zero bytes past its end.
   static Start startOf(std::string_view text, size_t at);
   static Start leading(const Start& start, size_t length);
   size_t slotOf(const Start& start, size_t length) const;
@@ -147,6 +148,8 @@ class MacroIndex {
   Slot& place(const Start& start, size_t length);
   void grow();
 
+  // The entry of the long name whose first kDepth bytes are slot's start, or kNoMacro.
+  MacroId longIdOf(const Slot& slot, std::string_view name) const;
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
                std::vector<NameUse>& found) const;

@@ -70,6 +70,11 @@ TEST(Scan, AgreesWithAPlainLoop) {
       ASSERT_EQ(completeLines(text, to, '\n', 599).end, end) << "to " << to;
       ASSERT_EQ(completeLines(std::string_view(text).substr(0, to), to, '\n', 599).end, end);
     }
+    for (size_t n = 0; n <= std::min<size_t>(16, text.size()); ++n) {
+      unsigned positions = 0;
+      for (size_t i = 0; i < n; ++i) positions |= (text[i] == '#' ? 1u : 0u) << i;
+      ASSERT_EQ(positionsInFirstBlock(text, n, '#'), positions) << n << " of " << text.size();
+    }
   }
 }
 

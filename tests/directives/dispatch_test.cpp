@@ -116,6 +116,11 @@ TEST(DispatchLine, TheNameEndsAtTheArgumentsFirstSeparator) {
       {"#input A^^,,Say,,<$I>\n", "A^", "<yes>"},
       {"#input A,^ ,Say,,<$I>\n", "A", "<yes>"},
       {"#random A^^,,b,,\n", "A^", "b"},
+      {"#define A,,,b,,\n", "A", ",b,,"},
+      {"#define ABCDEFG,,b\n", "ABCDEFG", "b"},  // the ",," across the line's 16th byte
+      {"#define ABCDEFGHIJKLMNOPQRSTU,,b\n", "ABCDEFGHIJKLMNOPQRSTU", "b"},
+      {"#input A,,Say,,,<$I>\n", "A", ",<yes>"},
+      {"#input A,,What is the answer to this,,<$I>\n", "A", "<yes>"},
   });
 }
 

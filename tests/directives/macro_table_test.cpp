@@ -145,6 +145,71 @@ TEST(MacroTable, FindAnswersAsAMapOfTheLastBodies) {
   }
 }
 
+// Names of every length up to past twice the index's depth, each beginning
+// the next, with zero and high bytes: each is found, and no name that
+// differs from one in its first or last byte or adds a byte to the longest.
+TEST(MacroTable, FindsANameOfEveryLengthAndNoNearOne) {
+  MacroTable table;
+  std::map<std::string, MacroId> model;
+  std::string name;
+  for (size_t length = 1; length <= 2 * MacroIndex::kDepth + 2; ++length) {
+    const char bytes[] = {'\0', '\xe9', static_cast<char>('a' + length)};
+    name.push_back(bytes[length % 3]);
+    defineMacro(table, name, name);
+    model.emplace(name, static_cast<MacroId>(model.size()));
+  }
+  std::vector<std::string> probes;
+  for (const auto& [known, id] : model) {
+    probes.push_back(known);
+    std::string other = known;
+    other.back() = static_cast<char>(other.back() + 1);
+    probes.push_back(other);
+    other = known;
+    other.front() = 'z';
+    probes.push_back(other);
+    probes.push_back(known + std::string(1, '\0'));
+  }
+  for (const std::string& probe : probes) {
+    const auto expected = model.find(probe);
+    const std::optional<MacroId> id = findMacro(table, probe);
+    ASSERT_EQ(id.has_value(), expected != model.end()) << probe.size() << "-byte " << probe;
+    if (id) {
+      EXPECT_EQ(*id, expected->second) << probe.size() << "-byte " << probe;
+    }
+  }
+}
+
+// A body makes no name where it is put in when it refers to no parameter,
+// none of its bytes begins a name, and no name reaches into it: its first
+// byte ends none, its first two stand in none after the name's first byte,
+// and a body of one byte stands in none after the first. Each new body is
+// judged again, and every body when a new name may reach into more.
+TEST(MacroTable, JudgesWhetherABodyCanMakeAName) {
+  struct Case {
+    std::string body;
+    bool makesNoName;
+  };
+  const Case cases[] = {
+      {"plain text", true}, {"x", true},    {"Zx", true},   {"xZ9", true},   {"", false},
+      {"x$1", false},       {"$", false},   {"a@b", false}, {"#", false},    {"Z", false},
+      {"9x", false},        {"Z9x", false}, {"@", false},   {"plain", true},
+  };
+  MacroTable table;
+  defineMacro(table, "@A@", "a");
+  defineMacro(table, "#Z9", "z");
+  defineMacro(table, "@B@", "first");
+  const MacroId id = *findMacro(table, "@B@");
+  for (const Case& c : cases) {
+    defineMacro(table, "@B@", c.body);
+    EXPECT_EQ(table.entries[static_cast<size_t>(id)].bodyMakesNoName, c.makesNoName) << c.body;
+  }
+  // A new name in which the body's first two bytes stand after its first.
+  defineMacro(table, "@B@", "Qx");
+  EXPECT_TRUE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
+  defineMacro(table, "zQx", "q");
+  EXPECT_FALSE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
+}
+
 // Ascending names, the order in which a template most often defines them.
 TEST(MacroTable, ManyAscendingNames) {
   MacroTable table;
