@@ -299,8 +299,13 @@ void failEvaluation(Session& s) {
 bool evaluateText(Session& s, std::string_view text, double& result) {
   s.program.symbols.assignedRow = 0;
   primeLexer(s, text);
+  // The text is the outermost expression: open at once, with no bound to check.
+  LexerState& lexer = s.scratch.lexer;
+  lexer.nesting = 1;
   double value;
-  if (expression(s, value)) {
+  const bool ok = operand(s, Level::List, value);
+  lexer.nesting = 0;
+  if (ok) {
     result = value;
     s.program.values.answer = value;
     return true;
