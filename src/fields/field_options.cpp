@@ -136,8 +136,8 @@ bool isLetter(char c) {
 // readOptionPrefix for contents that begin with a letter.
 [[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
   size_t at = 0;
-  while (at < contents.size() && isLetter(contents[at]) &&
-         applyOption(s, upperCase(contents[at]), contents, at)) {
+  // applyOption ends the prefix at every character that is no option letter.
+  while (at < contents.size() && applyOption(s, upperCase(contents[at]), contents, at)) {
     ++at;
   }
   return {contents.data() + at, contents.size() - at};  // at is within contents
