@@ -152,7 +152,8 @@ void renderField(Session& s, std::string_view text, std::string& out) {
   LineState& line = s.line;
   double value = 0.0;
   if (!o.evaluate && !o.columnTotal && !o.assignLineTotal) {
-    o.suppressValue = true;  // E, F, M and P fields show blanks
+    o.suppressValue = true;                          // E, F, M and P fields show blanks
+    if (!o.deleteLine) formatResult(s, out, value);  // a deleted line is not written
   } else {
     evaluateHere(s, text, value);
     if (o.assignLineTotal) {
@@ -162,8 +163,8 @@ void renderField(Session& s, std::string_view text, std::string& out) {
     if (o.countsInTotals && !o.columnTotal) recordValue(s, value);
     if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
+    formatResult(s, out, value);
   }
-  formatResult(s, out, value);
   if (o.printMessage) sendMessage(s, text);
   if (o.setMessageDevice) {
     s.program.names.messageDevice.assign(text.empty() ? text : text.substr(1));
