@@ -70,7 +70,9 @@ size_t scaledLength(uint64_t whole, int places, bool point) {
 
 // Writes whole as scaledLength measures it, backwards from end, two digits
 // at a time; the digits run out into the zeros that the places ask for.
-void writeScaledBefore(uint64_t whole, int places, bool point, char* end) {
+// Always inline: a field's value is written through it every time.
+[[gnu::always_inline]] inline void writeScaledBefore(uint64_t whole, int places, bool point,
+                                                     char* end) {
   char* at = end;
   int fraction = places;
   for (; fraction >= 2; fraction -= 2) {
