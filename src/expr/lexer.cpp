@@ -87,7 +87,8 @@ struct Reader {
 }
 
 // number = digits [ "." [ digits ] ] | "." digits
-void scanNumber(LexerState& lexer, Reader& in) {
+// Always inline, as the token scan it is part of.
+[[gnu::always_inline]] inline void scanNumber(LexerState& lexer, Reader& in) {
   lexer.token = tok::Number;
   double value = 0.0;
   bool fractionFollows;
@@ -105,7 +106,8 @@ void scanNumber(LexerState& lexer, Reader& in) {
 }
 
 // name = letter { letter | digit }, cut to its first ten characters.
-void scanName(Session& s, Reader& in) {
+// Always inline, as the token scan it is part of.
+[[gnu::always_inline]] inline void scanName(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
   uint8_t length = 0;
   NameHash hash;
@@ -131,14 +133,13 @@ void scanName(Session& s, Reader& in) {
   }
 }
 
-}  // namespace
-
-// A name or a number ends on the character after it, which may already be
-// the first of the next token; an operator or an illegal character is
-// consumed. Blanks up to the next token are skipped.
-void nextToken(Session& s) {
+// Scans the token at in.current into the lexer and stores the reader. A
+// name or a number ends on the character after it, which may already be the
+// first of the next token; an operator or an illegal character is consumed.
+// Blanks up to the next token are skipped. Always inline: both entries then
+// keep the reader in registers from their start to its one store.
+[[gnu::always_inline]] inline void scanToken(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
-  Reader in(lexer);
   const char c = in.current;
   if (isLetter(c)) {
     scanName(s, in);
@@ -153,6 +154,13 @@ void nextToken(Session& s) {
   in.storeInto(lexer);
 }
 
+}  // namespace
+
+void nextToken(Session& s) {
+  Reader in(s.scratch.lexer);
+  scanToken(s, in);
+}
+
 void primeLexer(Session& s, std::string_view text) {
   LexerState& lexer = s.scratch.lexer;
   lexer.text = text;
@@ -161,8 +169,7 @@ void primeLexer(Session& s, std::string_view text) {
   do {
     in.advance();
   } while (in.current == ' ' || in.current == '\t');
-  in.storeInto(lexer);
-  nextToken(s);
+  scanToken(s, in);
 }
 
 }  // namespace vantorell
