@@ -23,16 +23,16 @@ bool isDigit(char c) {
 // Each of these characters is a token by itself.
 constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
 
-// Membership of the operator set by table: the test runs for every token.
-constexpr std::array<bool, 256> kIsOperator = [] {
-  std::array<bool, 256> table{};
-  for (char c : kOperatorSet) table[static_cast<uint8_t>(c)] = true;
+// The token that a character other than a letter, a digit and a point is,
+// by table: the test runs for every token. NUL ends the text; an operator is
+// coded by itself; any other character is an illegal symbol.
+constexpr std::array<TokenCode, 256> kSymbolToken = [] {
+  std::array<TokenCode, 256> table{};
+  table.fill(tok::IllegalSymbol);
+  table[0] = tok::End;
+  for (char c : kOperatorSet) table[static_cast<uint8_t>(c)] = static_cast<TokenCode>(c);
   return table;
 }();
-
-bool isOperator(char c) {
-  return kIsOperator[static_cast<uint8_t>(c)];
-}
 
 // The lexer's place in the text, copied into a local for the scan of one
 // token: the stores of a scanned name's characters could otherwise alias it
@@ -146,8 +146,7 @@ struct Reader {
   } else if (isDigit(c) || c == '.') {
     scanNumber(lexer, in);
   } else {
-    lexer.token =
-        (c == 0 || isOperator(c)) ? static_cast<TokenCode>(c) : TokenCode{tok::IllegalSymbol};
+    lexer.token = kSymbolToken[static_cast<uint8_t>(c)];
     in.advance();
   }
   while (in.current == ' ') in.advance();
