@@ -13,12 +13,21 @@ namespace {
 // Digits beyond the tenth significant one no longer add to a number.
 constexpr uint64_t kDigitLimit = 1000000000;
 
-bool isLetter(char c) {
+constexpr bool isLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
-bool isDigit(char c) {
+constexpr bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+// The characters that continue a name, by table (current is upper-cased).
+constexpr std::array<bool, 256> kInName = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = isLetter(static_cast<char>(c)) || isDigit(static_cast<char>(c));
+  }
+  return table;
+}();
 
 // Each of these characters is a token by itself.
 constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
@@ -117,7 +126,7 @@ struct Reader {
       hash.add(in.current);
     }
     in.advance();
-  } while (isLetter(in.current) || isDigit(in.current));
+  } while (kInName[static_cast<uint8_t>(in.current)]);
   lexer.nameLength = length;
 
   const std::string_view scanned = lexer.nameText();
