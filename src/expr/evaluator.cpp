@@ -23,8 +23,6 @@ namespace {
 // parses. Every part writes its result only when it succeeds; the first failure
 // ends the evaluation, with whatever the evaluation changed so far kept.
 
-bool expression(Session& s, double& result);
-
 // The level whose operator a token is, by table, from the loosest to the
 // tightest; Factor is past them all. Every operand asks it of the token after it.
 enum class Level : uint8_t { None, List, Sum, Product, Power, Factor };
@@ -39,6 +37,23 @@ constexpr std::array<Level, 256> kOperatorLevel = [] {
 
 Level levelOf(TokenCode t) {
   return kOperatorLevel[t];
+}
+
+bool operand(Session& s, Level from, double& result);
+
+// expression = list
+// Nested at most kMaxNesting deep, through parentheses, function arguments
+// and right-hand sides of assignments; inline in each of them.
+[[gnu::always_inline]] inline bool expression(Session& s, double& result) {
+  LexerState& lexer = s.scratch.lexer;
+  if (lexer.nesting >= kMaxNesting) {
+    reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+    return false;
+  }
+  ++lexer.nesting;
+  bool ok = operand(s, Level::List, result);
+  --lexer.nesting;
+  return ok;
 }
 
 double bitwise(char op, double left, double right) {
@@ -269,21 +284,6 @@ bool operand(Session& s, Level from, double& result) {
   return true;
 }
 
-// expression = list
-// Nested at most kMaxNesting deep, through parentheses, function arguments
-// and right-hand sides of assignments.
-bool expression(Session& s, double& result) {
-  LexerState& lexer = s.scratch.lexer;
-  if (lexer.nesting >= kMaxNesting) {
-    reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
-    return false;
-  }
-  ++lexer.nesting;
-  bool ok = operand(s, Level::List, result);
-  --lexer.nesting;
-  return ok;
-}
-
 // A failed evaluation marks the line and the pass-2 run unclean and withdraws
 // the retry of pass 2 unless it failed for a name that a later pass may know.
 void failEvaluation(Session& s) {
@@ -299,8 +299,13 @@ void failEvaluation(Session& s) {
 bool evaluateText(Session& s, std::string_view text, double& result) {
   s.program.symbols.assignedRow = 0;
   primeLexer(s, text);
+  // The text is the outermost expression: open at once, with no bound to check.
+  LexerState& lexer = s.scratch.lexer;
+  lexer.nesting = 1;
   double value;
-  if (expression(s, value)) {
+  const bool ok = operand(s, Level::List, value);
+  lexer.nesting = 0;
+  if (ok) {
     result = value;
     s.program.values.answer = value;
     return true;

@@ -13,26 +13,35 @@ namespace {
 // Digits beyond the tenth significant one no longer add to a number.
 constexpr uint64_t kDigitLimit = 1000000000;
 
-bool isLetter(char c) {
+constexpr bool isLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
-bool isDigit(char c) {
+constexpr bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+// The characters that continue a name, by table (current is upper-cased).
+constexpr std::array<bool, 256> kInName = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = isLetter(static_cast<char>(c)) || isDigit(static_cast<char>(c));
+  }
+  return table;
+}();
 
 // Each of these characters is a token by itself.
 constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
 
-// Membership of the operator set by table: the test runs for every token.
-constexpr std::array<bool, 256> kIsOperator = [] {
-  std::array<bool, 256> table{};
-  for (char c : kOperatorSet) table[static_cast<uint8_t>(c)] = true;
+// The token that a character other than a letter, a digit and a point is,
+// by table: the test runs for every token. NUL ends the text; an operator is
+// coded by itself; any other character is an illegal symbol.
+constexpr std::array<TokenCode, 256> kSymbolToken = [] {
+  std::array<TokenCode, 256> table{};
+  table.fill(tok::IllegalSymbol);
+  table[0] = tok::End;
+  for (char c : kOperatorSet) table[static_cast<uint8_t>(c)] = static_cast<TokenCode>(c);
   return table;
 }();
-
-bool isOperator(char c) {
-  return kIsOperator[static_cast<uint8_t>(c)];
-}
 
 // The lexer's place in the text, copied into a local for the scan of one
 // token: the stores of a scanned name's characters could otherwise alias it
@@ -87,7 +96,8 @@ struct Reader {
 }
 
 // number = digits [ "." [ digits ] ] | "." digits
-void scanNumber(LexerState& lexer, Reader& in) {
+// Always inline, as the token scan it is part of.
+[[gnu::always_inline]] inline void scanNumber(LexerState& lexer, Reader& in) {
   lexer.token = tok::Number;
   double value = 0.0;
   bool fractionFollows;
@@ -105,7 +115,8 @@ void scanNumber(LexerState& lexer, Reader& in) {
 }
 
 // name = letter { letter | digit }, cut to its first ten characters.
-void scanName(Session& s, Reader& in) {
+// Always inline, as the token scan it is part of.
+[[gnu::always_inline]] inline void scanName(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
   uint8_t length = 0;
   NameHash hash;
@@ -115,7 +126,7 @@ void scanName(Session& s, Reader& in) {
       hash.add(in.current);
     }
     in.advance();
-  } while (isLetter(in.current) || isDigit(in.current));
+  } while (kInName[static_cast<uint8_t>(in.current)]);
   lexer.nameLength = length;
 
   const std::string_view scanned = lexer.nameText();
@@ -131,26 +142,31 @@ void scanName(Session& s, Reader& in) {
   }
 }
 
-}  // namespace
-
-// A name or a number ends on the character after it, which may already be
-// the first of the next token; an operator or an illegal character is
-// consumed. Blanks up to the next token are skipped.
-void nextToken(Session& s) {
+// Scans the token at in.current into the lexer and stores the reader. A
+// name or a number ends on the character after it, which may already be the
+// first of the next token; an operator or an illegal character is consumed.
+// Blanks up to the next token are skipped. Always inline: both entries then
+// keep the reader in registers from their start to its one store.
+[[gnu::always_inline]] inline void scanToken(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
-  Reader in(lexer);
   const char c = in.current;
   if (isLetter(c)) {
     scanName(s, in);
   } else if (isDigit(c) || c == '.') {
     scanNumber(lexer, in);
   } else {
-    lexer.token =
-        (c == 0 || isOperator(c)) ? static_cast<TokenCode>(c) : TokenCode{tok::IllegalSymbol};
+    lexer.token = kSymbolToken[static_cast<uint8_t>(c)];
     in.advance();
   }
   while (in.current == ' ') in.advance();
   in.storeInto(lexer);
+}
+
+}  // namespace
+
+void nextToken(Session& s) {
+  Reader in(s.scratch.lexer);
+  scanToken(s, in);
 }
 
 void primeLexer(Session& s, std::string_view text) {
@@ -161,8 +177,7 @@ void primeLexer(Session& s, std::string_view text) {
   do {
     in.advance();
   } while (in.current == ' ' || in.current == '\t');
-  in.storeInto(lexer);
-  nextToken(s);
+  scanToken(s, in);
 }
 
 }  // namespace vantorell

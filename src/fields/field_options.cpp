@@ -1,6 +1,8 @@
 #include "fields/field_options.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "core/text.h"
@@ -61,8 +63,8 @@ FixedFormat readFixedFormat(std::string_view collected) {
   contents = rewritten;
 }
 
-// Acts on one option letter (already upper-case). Returns false when the
-// letter ends the prefix instead. contents and at are needed by F.
+// Acts on one option letter (already upper-case). Returns false for 0, which
+// ends the prefix. contents and at are needed by F.
 bool applyOption(Session& s, char letter, std::string_view& contents, size_t at) {
   FieldOptions& o = s.line.options;
   switch (letter) {
@@ -111,7 +113,7 @@ bool applyOption(Session& s, char letter, std::string_view& contents, size_t at)
     case 'Z':
       o.zeroDeletesLine = true;
       return true;
-    default:  // G H I J K N Q R U V W X Y
+    default:  // 0: not an option letter
       return false;
   }
 }
@@ -128,16 +130,25 @@ void resetFieldOptions(Session& s) {
 
 namespace {
 
-bool isLetter(char c) {
-  const char letter = upperCase(c);
-  return letter >= 'A' && letter <= 'Z';
+// The option letters, upper-cased, by their byte in either case; 0 for every
+// other character, which ends the prefix.
+constexpr std::array<char, 256> kOptionLetters = [] {
+  std::array<char, 256> table{};
+  for (char letter : std::string_view("ABCDEFLMOPSTZ")) {
+    table[static_cast<uint8_t>(letter)] = letter;
+    table[static_cast<uint8_t>(letter + ('a' - 'A'))] = letter;
+  }
+  return table;
+}();
+
+char optionLetter(char c) {
+  return kOptionLetters[static_cast<uint8_t>(c)];
 }
 
-// readOptionPrefix for contents that begin with a letter.
+// readOptionPrefix for contents that begin with an option letter.
 [[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
   size_t at = 0;
-  while (at < contents.size() && isLetter(contents[at]) &&
-         applyOption(s, upperCase(contents[at]), contents, at)) {
+  while (at < contents.size() && applyOption(s, optionLetter(contents[at]), contents, at)) {
     ++at;
   }
   return {contents.data() + at, contents.size() - at};  // at is within contents
@@ -148,7 +159,7 @@ bool isLetter(char c) {
 // Most fields begin with a blank, so the letters are looked for only after a
 // look at the first character, with no call.
 std::string_view readOptionPrefix(Session& s, std::string_view contents) {
-  if (contents.empty() || !isLetter(contents[0])) return contents;
+  if (contents.empty() || optionLetter(contents[0]) == 0) return contents;
   return readOptionLetters(s, contents);
 }
 

@@ -60,7 +60,8 @@ std::string_view readOptionPrefix(Session& s, std::string_view contents);
 
 // Reads the option prefix of the field in s.line.fieldText and hands the
 // field to the pass's treatment; in pass 3 the field's output text, the
-// rendered value, is appended to out, which passes 1 and 2 leave alone.
+// rendered value, is appended to out (a line to be deleted may be left
+// unfinished), which passes 1 and 2 leave alone.
 void processField(Session& s, std::string& out);
 
 // The F option: upper-cases text from position from on, in place, and makes

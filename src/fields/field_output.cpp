@@ -19,16 +19,19 @@ namespace {
 // The number texts of fields fit: width and precision are at most kMaxFormatWidth.
 static_assert(kNumberTextRoom > kMaxFormatWidth + 320);
 
-// Blanks the zeros at the end of a fraction, and then a point left last,
-// keeping the text's width. Only a text that ends in a zero or a point has
-// anything to blank, so only that one is searched for its point.
-void blankTrailingZeros(char* number, size_t length) {
-  if (length == 0) return;
-  size_t at = length - 1;
-  if (number[at] != '0' && number[at] != '.') return;
-  if (std::memchr(number, '.', length) == nullptr) return;
-  while (at > 0 && number[at] == '0') number[at--] = ' ';
-  if (number[at] == '.') number[at] = ' ';
+// The length of number without the zeros at the end of a fraction, and then
+// without a point left last: the blanks that take their place are the
+// field's fill. Only a text that ends in a zero or a point has anything to
+// leave out, and only when a point stands before that end: the texts are
+// short, so it is looked for back from there, without a call.
+size_t withoutTrailingZeros(const char* number, size_t length) {
+  size_t end = length;  // the zeros at the end are those from end on
+  while (end > 0 && number[end - 1] == '0') --end;
+  if (end == 0 || (end == length && number[end - 1] != '.')) return length;
+  size_t point = end - 1;
+  while (point > 0 && number[point] != '.') --point;
+  if (number[point] != '.') return length;
+  return number[end - 1] == '.' ? end - 1 : end;
 }
 
 // Writes value in format into number (kNumberTextRoom bytes) and returns its length.
@@ -109,10 +112,11 @@ void formatResult(Session& s, std::string& out, double value) {
   }
   char text[kNumberTextRoom + 16];  // room for the fill's last block
   const size_t length = writeNumber(s.program.format, value, text);
-  if (!s.program.format.keepTrailingZeros) blankTrailingZeros(text, length);
+  const size_t kept =
+      s.program.format.keepTrailingZeros ? length : withoutTrailingZeros(text, length);
   const size_t filled = o.ownWidth ? length : std::max(length, width);
   const size_t inText = std::min(filled, kNumberTextRoom);
-  fillBlocks(text + length, inText - length, ' ');
+  fillBlocks(text + kept, inText - kept, ' ');  // blanks in place of the zeros left out, too
   out.append(text, inText);
   if (filled > inText) out.append(filled - inText, ' ');  // a field wider than the buffer
 }
@@ -152,7 +156,8 @@ void renderField(Session& s, std::string_view text, std::string& out) {
   LineState& line = s.line;
   double value = 0.0;
   if (!o.evaluate && !o.columnTotal && !o.assignLineTotal) {
-    o.suppressValue = true;  // E, F, M and P fields show blanks
+    o.suppressValue = true;                          // E, F, M and P fields show blanks
+    if (!o.deleteLine) formatResult(s, out, value);  // a deleted line is not written
   } else {
     evaluateHere(s, text, value);
     if (o.assignLineTotal) {
@@ -162,8 +167,8 @@ void renderField(Session& s, std::string_view text, std::string& out) {
     if (o.countsInTotals && !o.columnTotal) recordValue(s, value);
     if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
+    formatResult(s, out, value);
   }
-  formatResult(s, out, value);
   if (o.printMessage) sendMessage(s, text);
   if (o.setMessageDevice) {
     s.program.names.messageDevice.assign(text.empty() ? text : text.substr(1));

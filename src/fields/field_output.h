@@ -14,7 +14,8 @@ struct Session;
 // Pass 2: evaluates the field's text and feeds the totals; writes nothing.
 void evaluateField(Session& s, std::string_view text);
 
-// Pass 3: evaluates the field again and appends its output text to out.
+// Pass 3: evaluates the field again and appends its output text to out;
+// the blanks of an unevaluated field on a line to be deleted are left out.
 void renderField(Session& s, std::string_view text, std::string& out);
 
 // Appends to out value as the field's output text under the current options

@@ -70,7 +70,9 @@ size_t scaledLength(uint64_t whole, int places, bool point) {
 
 // Writes whole as scaledLength measures it, backwards from end, two digits
 // at a time; the digits run out into the zeros that the places ask for.
-void writeScaledBefore(uint64_t whole, int places, bool point, char* end) {
+// Always inline: a field's value is written through it every time.
+[[gnu::always_inline]] inline void writeScaledBefore(uint64_t whole, int places, bool point,
+                                                     char* end) {
   char* at = end;
   int fraction = places;
   for (; fraction >= 2; fraction -= 2) {
@@ -125,29 +127,15 @@ int guessExponent(double magnitude) {
 
 }  // namespace
 
-size_t writeFixed(const FixedFormat& format, double value, char* out) {
-  // A value rounded to a whole number of places is written in place; an
-  // infinity, a NaN and a value too large for that are made aside first.
-  char aside[kNumberTextRoom];
-  size_t length;
-  const bool finite = std::isfinite(value);
-  const double magnitude = std::fabs(value);
-  const int precision = format.precision;
-  const bool point = precision > 0 || format.alternate;
-  uint64_t whole = 0;
-  bool scaled = false;
-  if (!finite) {
-    std::memcpy(aside, std::isnan(value) ? "nan" : "inf", 3);
-    length = 3;
-  } else if (roundScaled(magnitude, precision, whole)) {
-    scaled = true;
-    length = scaledLength(whole, precision, point);
-  } else {
-    auto written =
-        std::to_chars(aside, aside + sizeof aside, magnitude, std::chars_format::fixed, precision);
-    length = static_cast<size_t>(written.ptr - aside);
-    if (precision == 0 && format.alternate) aside[length++] = '.';
-  }
+namespace {
+
+// Writes into out the fill and the sign that the format asks for around
+// length characters of digits, which digits(at) writes at `at`, and returns
+// the text's length. finite is false for an infinity and a NaN.
+template <typename Digits>
+[[gnu::always_inline]] inline size_t placeFixed(const FixedFormat& format, double value,
+                                                bool finite, size_t length, char* out,
+                                                Digits digits) {
   const char sign = std::signbit(value) ? '-' : (format.plusSign ? '+' : '\0');
   const size_t used = length + (sign != '\0' ? 1 : 0);
   const auto width = static_cast<size_t>(std::max(format.width, 0));
@@ -160,14 +148,45 @@ size_t writeFixed(const FixedFormat& format, double value, char* out) {
   if (!format.leftAlign && !zeros) at = fillBlocks(at, fill, ' ');
   if (sign != '\0') *at++ = sign;
   if (zeros) at = fillBlocks(at, fill, '0');
-  if (scaled) {
-    writeScaledBefore(whole, precision, point, at + length);
-  } else {
-    std::copy_n(aside, length, at);
-  }
+  digits(at);
   at += length;
   if (format.leftAlign) at = fillBlocks(at, fill, ' ');
   return static_cast<size_t>(at - out);
+}
+
+// writeFixed for a value that is not rounded in place: an infinity, a NaN
+// or one too large for that, made aside first. Out of line, so that the
+// common case keeps a small frame.
+[[gnu::noinline]] size_t writeFixedAside(const FixedFormat& format, double value, char* out) {
+  char aside[kNumberTextRoom];
+  size_t length;
+  const bool finite = std::isfinite(value);
+  if (!finite) {
+    std::memcpy(aside, std::isnan(value) ? "nan" : "inf", 3);
+    length = 3;
+  } else {
+    auto written = std::to_chars(aside, aside + sizeof aside, std::fabs(value),
+                                 std::chars_format::fixed, format.precision);
+    length = static_cast<size_t>(written.ptr - aside);
+    if (format.precision == 0 && format.alternate) aside[length++] = '.';
+  }
+  return placeFixed(format, value, finite, length, out,
+                    [&](char* at) { std::copy_n(aside, length, at); });
+}
+
+}  // namespace
+
+// A value rounded to a whole number of places is written in place.
+size_t writeFixed(const FixedFormat& format, double value, char* out) {
+  const int precision = format.precision;
+  uint64_t whole = 0;
+  if (!std::isfinite(value) || !roundScaled(std::fabs(value), precision, whole)) {
+    return writeFixedAside(format, value, out);
+  }
+  const bool point = precision > 0 || format.alternate;
+  const size_t length = scaledLength(whole, precision, point);
+  return placeFixed(format, value, true, length, out,
+                    [&](char* at) { writeScaledBefore(whole, precision, point, at + length); });
 }
 
 size_t writeGeneral(double value, char* out) {

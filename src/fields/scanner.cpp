@@ -75,7 +75,8 @@ void walkLine(Session& s) {
     ++at;
   }
   line.column = column;
-  if (writing) out.append(data + plainFrom, n - plainFrom);
+  if (writing && !line.options.deleteLine)
+    out.append(data + plainFrom, n - plainFrom);  // a deleted line is not written
 }
 
 }  // namespace

@@ -64,6 +64,10 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
       {"8.2", false, 3, 1.25, "    1.25"},  // ends in another digit: nothing to blank
       {"8.2", false, 3, 10, "   10   "},
       {"-#8.0", false, 3, 20, "20.     "},  // the fill after the point: nothing to blank
+      {"#8.0", false, 3, 100, "    100 "},  // the point goes, the zeros before it stay
+      {"#8.0", false, 3, 0, "      0 "},
+      {"8.3", false, 3, 100.5, " 100.5  "},  // zeros on both sides of the point
+      {"8.3", false, 10, 0, "   0      "},
   };
   for (const FormatCase& c : cases) {
     MemoryPlatform os;

@@ -51,6 +51,12 @@ TEST(OptionPrefix, LettersSetFlagsUntilANonOptionCharacter) {
       {"fp hello", " HELLO", "eSP"},  // F upper-cases the rest
       {"sff8.2 x", "8.2 X", "eS"},    // a second F reads the rest as the first left it
       {"p hello", " hello", "eP"},
+      {"@s", "@s", ""},  // the bytes beside the letters are no options
+      {"s[", "[", "S"},
+      {"`s", "`s", ""},
+      {"s{", "{", "S"},
+      {"s\xd3", "\xd3", "S"},
+      {"\xc1s", "\xc1s", ""},
   };
   for (const Case& c : cases) {
     for (char ends : std::string("GHIJKNQRUVWXYghijknqruvwxy")) {
