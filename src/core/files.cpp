@@ -25,7 +25,7 @@ class DeferringSink : public ByteSink {
   bool write(const char* data, size_t n) override {
     if (copy_.whole) {
       if (copy_.text.size() + n <= limit_) {
-        copy_.text.append(data, n);
+        copy_.append(data, n);
         return true;
       }
       bool handedOn = sync();
@@ -187,6 +187,16 @@ InputFile openTextInput(std::string_view text) {
   return InputFile(std::make_unique<TextReader>(std::make_unique<ViewSource>(text)));
 }
 
+std::string_view FileCopy::decodedText() {
+  if (!decodedKnown_) {
+    decodedKnown_ = true;
+    decoded_.assign(text);
+    bool ctrlZ = false;
+    decoded_.resize(decodeDosText(decoded_.data(), decoded_.size(), ctrlZ));
+  }
+  return decoded_;
+}
+
 InputFile CopyReader::open(std::string_view text) {
   if (reader_) {
     view_->reset(text);
@@ -194,16 +204,16 @@ InputFile CopyReader::open(std::string_view text) {
   } else {
     auto view = std::make_unique<ViewSource>(text);
     view_ = view.get();
-    reader_ = std::make_unique<TextReader>(std::move(view));
+    reader_ = std::make_unique<TextReader>(std::move(view), TextReader::LineEnds::AsRead);
   }
   reader_->peek();  // the text is at hand: the first look at what is buffered finds it
   return InputFile(*reader_);
 }
 
-InputFile openTemplateCopy(Session& s, std::string_view text) {
+InputFile openTemplateCopy(Session& s, FileCopy& copy) {
   // Under a code page the copy is decoded afresh, with its reports.
-  if (holdsUtf8(s, "")) return openReader(s, "", std::make_unique<ViewSource>(text));
-  return s.program.kept.copyReader.open(text);
+  if (holdsUtf8(s, "")) return openReader(s, "", std::make_unique<ViewSource>(copy.text));
+  return s.program.kept.copyReader.open(copy.decodedText());
 }
 
 namespace {

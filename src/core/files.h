@@ -24,16 +24,29 @@ struct FileCopy {
   void start() {
     text.clear();
     whole = true;
+    decodedKnown_ = false;
   }
   void add(const char* data, size_t n, size_t limit) {
     if (!whole) return;
     if (text.size() + n <= limit) {
-      text.append(data, n);
+      append(data, n);
     } else {
       whole = false;
       std::string().swap(text);
+      decodedKnown_ = false;
     }
   }
+  void append(const char* data, size_t n) {
+    text.append(data, n);
+    decodedKnown_ = false;
+  }
+  // The text as DOS text mode reads the file, decoded once after each change;
+  // it lasts until the next change.
+  std::string_view decodedText();
+
+ private:
+  std::string decoded_;
+  bool decodedKnown_ = false;
 };
 
 // An open input: owned, or borrowed from the console or a CopyReader (never
@@ -71,12 +84,12 @@ class InputFile {
   Session* reportsTo_ = nullptr;
 };
 
-// Reads the copies kept in memory: one reader, made by the first open and
-// started over on the text of each later one, so a copy read again and again
-// costs no allocation.
+// Reads the copies kept in memory, decoded: one reader, made by the first
+// open and started over on the text of each later one, which it reads in
+// place, so a copy read again and again costs no allocation and no copying.
 class CopyReader {
  public:
-  // Reads text as if it were a file, until the next open.
+  // Reads decoded text as if it were the file, until the next open.
   InputFile open(std::string_view text);
 
  private:
@@ -166,7 +179,7 @@ void sendToMessageDevice(Session& s, std::string_view message);
 InputFile openTextInput(std::string_view text);
 // Reads the kept copy of a template as the template file itself is read; the
 // reading ends at the next open of a kept copy.
-InputFile openTemplateCopy(Session& s, std::string_view text);
+InputFile openTemplateCopy(Session& s, FileCopy& copy);
 
 // Writes text to the pass's output; a failed write ends the run with a Fatal report.
 void writeOutput(Session& s, std::string_view text);

@@ -24,6 +24,26 @@ TextReader::TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds)
   const std::optional<size_t> left = source_->left();
   capacity_ = left ? std::clamp(*left, size_t{64}, kReadChunk) : kReadChunk;
   buffer_.reset(new char[capacity_]);
+  data_ = buffer_.get();
+}
+
+size_t decodeDosText(char* data, size_t n, bool& ctrlZ) {
+  if (void* z = std::memchr(data, kCtrlZ, n)) {
+    n = static_cast<char*>(z) - data;
+    ctrlZ = true;
+  }
+  char* out = static_cast<char*>(std::memchr(data, '\r', n));
+  if (out == nullptr) return n;
+  const char* in = out;
+  const char* stop = data + n;
+  while (in < stop) {
+    if (*in == '\r' && in + 1 < stop && in[1] == '\n') {
+      ++in;
+      continue;
+    }
+    *out++ = *in++;
+  }
+  return out - data;
 }
 
 void TextReader::restart() {
@@ -38,6 +58,14 @@ void TextReader::restart() {
 // back until the next byte is known.
 bool TextReader::fill() {
   begin_ = end_ = 0;
+  if (lineEnds_ == LineEnds::AsRead) {
+    if (const std::string_view lent = source_->lend(); !lent.empty()) {
+      data_ = lent.data();
+      end_ = lent.size();
+      return true;
+    }
+  }
+  data_ = buffer_.get();
   while (end_ == 0) {
     if (sourceDone_) {
       if (!heldCarriageReturn_) return false;
@@ -58,25 +86,8 @@ bool TextReader::fill() {
     }
     end_ += n;
     if (lineEnds_ == LineEnds::AsRead) continue;
-    char* data = buffer_.get();
-    if (void* z = std::memchr(data, kCtrlZ, end_)) {
-      end_ = static_cast<char*>(z) - data;
-      sourceDone_ = true;
-    }
-    char* out = static_cast<char*>(std::memchr(data, '\r', end_));
-    if (out != nullptr) {
-      const char* in = out;
-      const char* stop = data + end_;
-      while (in < stop) {
-        if (*in == '\r' && in + 1 < stop && in[1] == '\n') {
-          ++in;
-          continue;
-        }
-        *out++ = *in++;
-      }
-      end_ = out - data;
-    }
-    if (end_ > 0 && data[end_ - 1] == '\r' && !sourceDone_) {
+    end_ = decodeDosText(buffer_.get(), end_, sourceDone_);
+    if (end_ > 0 && buffer_[end_ - 1] == '\r' && !sourceDone_) {
       --end_;
       heldCarriageReturn_ = true;
     }
@@ -89,7 +100,7 @@ bool TextReader::readPieceSlowly(std::string_view& piece, std::string& spill, si
     atEnd_ = true;
     return false;
   }
-  const char* start = buffer_.get() + begin_;
+  const char* start = data_ + begin_;
   size_t limit = std::min(end_ - begin_, maxChars);
   if (const void* nl = std::memchr(start, '\n', limit))
     limit = static_cast<const char*>(nl) - start + 1;
@@ -107,7 +118,7 @@ bool TextReader::readPieceSlowly(std::string_view& piece, std::string& spill, si
       atEnd_ = true;
       break;
     }
-    start = buffer_.get() + begin_;
+    start = data_ + begin_;
     limit = std::min(end_ - begin_, maxChars - taken);
     if (const void* nl = std::memchr(start, '\n', limit)) {
       size_t n = static_cast<const char*>(nl) - start + 1;

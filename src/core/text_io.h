@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantorell {
 
@@ -18,6 +19,9 @@ class ByteSource {
   virtual size_t read(char* buffer, size_t n) = 0;
   // How many bytes the source still gives, when that is known in advance.
   virtual std::optional<size_t> left() const { return std::nullopt; }
+  // Hands out the rest of the bytes where they lie, to be read in place while
+  // the source lasts, when it holds them in memory; empty when it does not.
+  virtual std::string_view lend() { return {}; }
 };
 
 // Reads a text held in memory, which must outlive the reading.
@@ -25,6 +29,7 @@ class ViewSource : public ByteSource {
  public:
   explicit ViewSource(std::string_view text = {}) : text_(text) {}
   size_t read(char* buffer, size_t n) override;
+  std::string_view lend() override { return std::exchange(text_, {}); }
   // Starts the reading over on text.
   void reset(std::string_view text) { text_ = text; }
 
@@ -53,13 +58,18 @@ class ByteSink {
   virtual void cutBack() {}
 };
 
+// Decodes n bytes as DOS text mode reads them, in place: the text ends at a
+// Ctrl-Z (ctrlZ is then set) and a CR directly before an LF is dropped; gives the new length.
+size_t decodeDosText(char* data, size_t n, bool& ctrlZ);
+
 // Reads text the way DOS text mode does, since templates and answer files
 // often come from DOS and Windows: CR LF reads as LF, and a Ctrl-Z byte ends
 // the text.
 class TextReader {
  public:
   // How the source's bytes become text: as DOS text mode reads them, or as
-  // they are (for a source that hands on text another reader has decoded).
+  // they are (for a source that hands on text already decoded, which the
+  // reader reads in place when the source lends it).
   enum class LineEnds { Dos, AsRead };
   explicit TextReader(std::unique_ptr<ByteSource> source, LineEnds lineEnds = LineEnds::Dos);
 
@@ -68,7 +78,7 @@ class TextReader {
   // spill, which then holds it; the view lasts until the next read. False,
   // with spill untouched, when nothing is left.
   bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
-    const char* start = buffer_.get() + begin_;
+    const char* start = data_ + begin_;
     size_t available = end_ - begin_;
     if (const void* nl = std::memchr(start, '\n', available < maxChars ? available : maxChars)) {
       size_t n = static_cast<const char*>(nl) - start + 1;
@@ -88,7 +98,7 @@ class TextReader {
   }
   // The decoded text that is buffered and not yet read, for callers that can
   // take many lines at once; consume() marks a prefix of it as read.
-  std::string_view buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
+  std::string_view buffered() const { return {data_ + begin_, end_ - begin_}; }
   void consume(size_t n) { begin_ += n; }
   // The buffered text, read from the source first when none is buffered;
   // empty at the end.
@@ -106,6 +116,7 @@ class TextReader {
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;  // the buffered text: buffer_, or the text the source lent
   size_t capacity_ = 0;
   size_t begin_ = 0;                 // next unread byte
   size_t end_ = 0;                   // end of the decoded bytes

@@ -99,12 +99,12 @@ InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
   KeptFiles& kept = s.program.kept;
   if (!readsTemplate) {
     if (name == s.program.names.workFileName && kept.workFileCopy.whole) {
-      return kept.copyReader.open(kept.workFileCopy.text);
+      return kept.copyReader.open(kept.workFileCopy.decodedText());
     }
     return openNamedInput(s, name);
   }
   TemplateCache& cache = kept.templateCache;
-  if (cache.copy.whole && !cache.writtenTo) return openTemplateCopy(s, cache.copy.text);
+  if (cache.copy.whole && !cache.writtenTo) return openTemplateCopy(s, cache.copy);
   if (cache.writtenTo) cache.copy = FileCopy{};
   cache.identity = cache.writtenTo ? "" : s.platform.fileIdentity(std::string(mapDeviceName(name)));
   if (cache.identity.empty()) return openNamedInput(s, name);

@@ -91,15 +91,23 @@ TEST(TextReader, PiecesEndAfterALineEndOrTheLimit) {
       }
       TextReader viewed(std::make_unique<StringSource>(raw, round % 2 == 0));
       TextReader copied(std::make_unique<StringSource>(raw, round % 2 == 0));
-      std::string spill, line;
-      std::string_view piece;
+      // The decoded text, lent by its source, is read where it lies.
+      TextReader lent(std::make_unique<ViewSource>(decoded), TextReader::LineEnds::AsRead);
+      std::string spill, line, lentSpill;
+      std::string_view piece, lentPiece;
       for (size_t i = 0; i <= expected.size(); ++i) {
         const bool more = i < expected.size();
         ASSERT_EQ(viewed.readPiece(piece, spill, maxChars), more) << round << " piece " << i;
         ASSERT_EQ(copied.readLine(line, maxChars), more) << round << " piece " << i;
+        ASSERT_EQ(lent.readPiece(lentPiece, lentSpill, maxChars), more) << round << " piece " << i;
         if (!more) break;
         ASSERT_EQ(piece, expected[i]) << round << " piece " << i << " of at most " << maxChars;
         ASSERT_EQ(line, expected[i]) << round << " piece " << i << " of at most " << maxChars;
+        ASSERT_EQ(lentPiece, expected[i]) << round << " piece " << i << " of at most " << maxChars;
+        if (lentPiece.ends_with('\n') || lentPiece.size() == maxChars) {
+          ASSERT_GE(lentPiece.data(), decoded.data()) << round << " piece " << i;
+          ASSERT_LE(lentPiece.data() + lentPiece.size(), decoded.data() + decoded.size());
+        }
       }
     }
   }
@@ -158,6 +166,20 @@ TEST(TextReader, StartedOverReadsTheNextTextAsANewReader) {
     std::string text;
     while (reader.readLine(piece, kMaxLineRead)) text += piece;
     ASSERT_EQ(text, dosText(next)) << round;
+  }
+}
+
+// Decoding a whole text at once, as the kept copies are, reads it as the
+// reader decodes it chunk by chunk.
+TEST(DecodeDosText, DecodesAWholeTextAsTheReaderDoes) {
+  std::mt19937 random(66);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string raw = randomDosText(random, random() % (round % 10 == 0 ? 140000 : 200));
+    std::string text = raw;
+    bool ctrlZ = false;
+    text.resize(decodeDosText(text.data(), text.size(), ctrlZ));
+    ASSERT_EQ(text, readAll(raw, true)) << round;
+    ASSERT_EQ(ctrlZ, raw.find('\x1a') != std::string::npos) << round;
   }
 }
 
