@@ -57,7 +57,7 @@ double rangeMean(Session& s, int n) {
 
 void clearValueStack(Session& s) {
   ValueStack& values = s.program.values;
-  values.slots.fill(0.0);
+  values.slots = {};
   values.top = 0.0;
   values.sum = 0.0;
   values.count = 0.0;

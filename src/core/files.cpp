@@ -190,10 +190,15 @@ InputFile openTextInput(std::string_view text) {
 std::string_view FileCopy::decodedText() {
   if (!decodedKnown_) {
     decodedKnown_ = true;
-    decoded_.assign(text);
-    bool ctrlZ = false;
-    decoded_.resize(decodeDosText(decoded_.data(), decoded_.size(), ctrlZ));
+    // Only a text that decoding changes is decoded into a copy of its own.
+    decodedIsText_ = text.find('\r') == std::string::npos && text.find('\x1a') == std::string::npos;
+    if (!decodedIsText_) {
+      decoded_.assign(text);
+      bool ctrlZ = false;
+      decoded_.resize(decodeDosText(decoded_.data(), decoded_.size(), ctrlZ));
+    }
   }
+  if (decodedIsText_) return text;
   return decoded_;
 }
 

@@ -47,6 +47,7 @@ struct FileCopy {
  private:
   std::string decoded_;
   bool decodedKnown_ = false;
+  bool decodedIsText_ = false;  // decoding leaves text as it is
 };
 
 // An open input: owned, or borrowed from the console or a CopyReader (never

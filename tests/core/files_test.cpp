@@ -22,8 +22,9 @@ TEST(FileCopy, DecodedTextFollowsEveryChange) {
       {Step::Add, "two\r", "one\ntwo\r"},
       {Step::Add, "\nthree\x1a", "one\ntwo\nthree"},
       {Step::Start, "", ""},
-      {Step::Append, "a\r\r\n", "a\r\n"},
-      {Step::Append, "b\n", "a\r\nb\n"},
+      {Step::Append, "plain\n", "plain\n"},
+      {Step::Append, "a\r\r\n", "plain\na\r\n"},
+      {Step::Append, "b\n", "plain\na\r\nb\n"},
       {Step::Add, std::string(40, 'x'), ""},  // past the limit: the copy is given up
   };
   FileCopy copy;
