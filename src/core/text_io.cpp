@@ -58,10 +58,11 @@ void TextReader::restart() {
 // back until the next byte is known.
 bool TextReader::fill() {
   begin_ = end_ = 0;
-  if (lineEnds_ == LineEnds::AsRead) {
+  if (lineEnds_ == LineEnds::AsRead && !sourceDone_) {
     if (const std::string_view lent = source_->lend(); !lent.empty()) {
       data_ = lent.data();
       end_ = lent.size();
+      sourceDone_ = true;  // the source lent all it had
       return true;
     }
   }
