@@ -75,12 +75,6 @@ const std::vector<uint32_t>& coveringEntries(ColumnTable& table, ColumnIndex& in
 
 }  // namespace
 
-ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
-  const auto at = static_cast<size_t>(column);
-  if (at >= table.columnAt.size() || table.columnAt[at] == 0) return nullptr;
-  return &table.columns[table.columnAt[at] - 1];
-}
-
 void registerStart(Session& s) {
   ColumnIndex& index = columnIndex(s.program.columns, s.line.column);
   const int32_t line = s.pass.lineNumber;

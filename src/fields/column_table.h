@@ -61,7 +61,12 @@ struct ColumnTable {
 };
 
 // The index of the entries that begin at column, or nullptr when none do.
-ColumnIndex* findColumn(ColumnTable& table, int32_t column);
+// Inline: every counting field looks, and most stand where no column begins.
+inline ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
+  const auto at = static_cast<size_t>(column);
+  if (at >= table.columnAt.size() || table.columnAt[at] == 0) return nullptr;
+  return &table.columns[table.columnAt[at] - 1];
+}
 
 // Pass 1: a C field opens a column at the current column and line.
 void registerStart(Session& s);

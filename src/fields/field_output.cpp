@@ -47,6 +47,12 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
   return false;
 }
 
+// A counting field's value joins the columns that cover it; the look for
+// its column is inline first, so a field where none begins makes no call.
+void recordCounted(Session& s, double value) {
+  if (findColumn(s.program.columns, s.line.column) != nullptr) recordValue(s, value);
+}
+
 // Expands the ",," embedded expressions of a P field's text into message;
 // a single comma is left out.
 void buildMessage(Session& s, std::string_view text, std::string& message) {
@@ -140,14 +146,14 @@ void evaluateField(Session& s, std::string_view text) {
     double value = 0.0;
     evaluateHere(s, text, value);
     if (o.countsInTotals) {
-      recordValue(s, value);
+      recordCounted(s, value);
       line.lineTotal += value;
     }
   }
   if (o.columnTotal) line.lineTotal += assignTotal(s);
   if (o.assignLineTotal) {
     double value = assignValue(s, text, line.lineTotal);
-    if (o.countsInTotals) recordValue(s, value);
+    if (o.countsInTotals) recordCounted(s, value);
   }
 }
 
@@ -164,7 +170,7 @@ void renderField(Session& s, std::string_view text, std::string& out) {
       o.suppressValue = false;  // an L field always shows its total
       value = assignValue(s, text, line.lineTotal);
     }
-    if (o.countsInTotals && !o.columnTotal) recordValue(s, value);
+    if (o.countsInTotals && !o.columnTotal) recordCounted(s, value);
     if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
     formatResult(s, out, value);

@@ -61,7 +61,7 @@ void walkLine(Session& s) {
         closingFound = false;
       } else {
         const size_t end = close;
-        if (writing) out.append(data + plainFrom, at - plainFrom);
+        if (writing && at != plainFrom) out.append(data + plainFrom, at - plainFrom);
         line.fieldText = std::string_view(data + at, end + 2 - at);  // through the "]]" at end
         line.column = column;
         processField(s, out);  // in pass 3 the field's text is appended
