@@ -22,12 +22,7 @@ constexpr int kTabStop = 8;
 
 void dispatchPassOne(Session& s) {
   LineState& line = s.line;
-  std::string& expanded = s.scratch.field.expanded;
-  if (dispatchLine(s, line.lineBuffer, expanded) == 0) {
-    line.lineBuffer.assign(kDirectiveMarker);
-  } else {
-    line.lineBuffer.swap(expanded);
-  }
+  if (dispatchLine(s, line.lineBuffer) == 0) line.lineBuffer.assign(kDirectiveMarker);
 }
 
 // Walks the line, counting columns and processing every field. Pass 3
