@@ -83,10 +83,27 @@ inline unsigned positionsInFirstBlock(std::string_view text, size_t n, char c) {
 // findAnyOf for a set of two members or more, from < to.
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
-// The first position in [from, to) whose byte is in set, or to.
+// The first position in [from, to) whose byte is in set, or to. A member
+// mostly stands within a few bytes, so a small set's first block is looked
+// at here.
 inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
   if (set.empty() || from >= to) return to;
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
+#ifdef __SSE2__
+  if (to - from >= 16 && set.size() <= ByteSet::kFastMembers) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    __m128i any = _mm_setzero_si128();
+    for (size_t i = 0; i < set.size(); ++i) {
+      const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
+      any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
+    }
+    if (const auto held = static_cast<unsigned>(_mm_movemask_epi8(any))) {
+      return from + static_cast<size_t>(__builtin_ctz(held));
+    }
+    from += 16;
+    if (from == to) return to;
+  }
+#endif
   return findAnyOfSeveral(text, from, to, set);
 }
 

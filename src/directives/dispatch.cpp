@@ -111,8 +111,7 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
 
 }  // namespace
 
-int dispatchLine(Session& s, std::string& line, std::string& out) {
-  out.clear();
+int dispatchLine(Session& s, std::string& line) {
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
   // Every keyword begins with its only '#'.
   static_assert(kKeywordWindow <= 16);
@@ -125,7 +124,6 @@ int dispatchLine(Session& s, std::string& line, std::string& out) {
     }
   }
   if (s.program.macros.macrosDefined()) expandMacros(s, line);
-  out.assign(line);
   return 1;
 }
 

@@ -15,9 +15,9 @@ struct DirectiveState {
   int nesting = 0;            // #include and #repeat directives being obeyed
 };
 
-// Obeys a directive line (result 0, out empty) or expands the macros of a
-// text line into out (result 1). line is worked on in place: expansion
-// rewrites it, and the handlers may rewrite their argument inside it.
-int dispatchLine(Session& s, std::string& line, std::string& out);
+// Obeys a directive line (result 0) or expands the macros of a text line
+// (result 1). line is worked on in place: expansion rewrites it, the handlers
+// may rewrite their argument inside it, and a text line is left as it is to be written.
+int dispatchLine(Session& s, std::string& line);
 
 }  // namespace vantorell

@@ -76,13 +76,13 @@ bool producedTooMuch(Session& s) {
 // A line that #include or #repeat produces goes into the work file at once
 // and counts as a line of it. False when the line is refused, the run's
 // directives having handed on as much text as it may take.
-bool dispatchProduced(Session& s, std::string& line, std::string& produced) {
+bool dispatchProduced(Session& s, std::string& line) {
   if (producedTooMuch(s)) return false;
-  int isText = dispatchLine(s, line, produced);
+  int isText = dispatchLine(s, line);
   countProduced(s, line.size());  // the line as its macros and directive left it
   if (isText == 0) return true;
-  writeLine(s, produced);
-  s.program.origins.wrote(produced);
+  writeLine(s, line);
+  s.program.origins.wrote(line);
   ++s.pass.lineNumber;
   return true;
 }
@@ -124,15 +124,13 @@ void repeatDirective(Session& s, std::string& line, Argument argument) {
   std::string countPart(splitArgument(line, argument, before));
   std::string text(before);
   // Macros in the count are expanded once more, and a directive in it is obeyed.
-  std::string count;
   if (producedTooMuch(s)) return;
-  dispatchLine(s, countPart, count);
+  const bool countIsText = dispatchLine(s, countPart) == 1;
   countProduced(s, countPart.size());
   text.push_back('\n');
-  int repeats = repetitionCount(count);
+  int repeats = countIsText ? repetitionCount(countPart) : 0;  // a directive counts none
   if (definesMacros(text)) return;
-  std::string produced;
-  for (int i = 0; i < repeats && dispatchProduced(s, text, produced); ++i) {
+  for (int i = 0; i < repeats && dispatchProduced(s, text); ++i) {
   }
 }
 
@@ -153,10 +151,9 @@ void includeDirective(Session& s, std::string& line, Argument argument) {
   NestingLevel level(s);
   IncludedFile from(s, name);
   std::string piece;
-  std::string produced;
   while (file.readLine(piece, kIncludeLineRead)) {
     const bool endsLine = piece.ends_with('\n');  // before its macros rewrite it
-    if (!dispatchProduced(s, piece, produced)) break;
+    if (!dispatchProduced(s, piece)) break;
     if (endsLine) from.nextLine();
   }
   file.close();

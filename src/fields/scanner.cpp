@@ -20,14 +20,22 @@ constexpr scan::ByteSet kBracketOrTab{'[', '\t'};
 
 constexpr int kTabStop = 8;
 
-void dispatchPassOne(Session& s) {
-  LineState& line = s.line;
-  std::string& expanded = s.scratch.field.expanded;
-  if (dispatchLine(s, line.lineBuffer, expanded) == 0) {
-    line.lineBuffer.assign(kDirectiveMarker);
-  } else {
-    line.lineBuffer.swap(expanded);
+// The marker holds no T or C field, so pass 1 need not look at its line again.
+constexpr bool markerHoldsNoColumnLetter() {
+  for (char c : kDirectiveMarker) {
+    if (kColumnLetters.contains(c)) return false;
   }
+  return true;
+}
+static_assert(markerHoldsNoColumnLetter());
+
+// Obeys or expands the line in the line buffer; true when it was a
+// directive, which the marker now stands for.
+bool dispatchPassOne(Session& s) {
+  LineState& line = s.line;
+  if (dispatchLine(s, line.lineBuffer) != 0) return false;
+  line.lineBuffer.assign(kDirectiveMarker);
+  return true;
 }
 
 // Walks the line, counting columns and processing every field. Pass 3
@@ -83,19 +91,19 @@ void walkLine(Session& s) {
 
 void scanLine(Session& s) {
   LineState& line = s.line;
+  bool walks = true;
   if (s.inPassOne()) {
-    dispatchPassOne(s);
+    const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
+    const std::string_view text = line.text;
+    // Pass 1 walks only the lines that may hold a T or C field, so a P field
+    // elsewhere ends the progress stars in pass 2.
+    walks = !directive && scan::findDoubled(text, 0, '[') != scan::npos &&
+            scan::findAnyOf(text, 0, text.size(), kColumnLetters) != text.size();
   }
   line.outputLine.clear();
   line.column = 0;
-  const std::string_view text = line.text;
-  // Pass 1 walks only the lines that may hold a T or C field, so a P field
-  // elsewhere ends the progress stars in pass 2.
-  if (!s.inPassOne() || (scan::findDoubled(text, 0, '[') != scan::npos &&
-                         scan::findAnyOf(text, 0, text.size(), kColumnLetters) != text.size())) {
-    walkLine(s);
-  }
+  if (walks) walkLine(s);
   if (s.inPassOne()) line.outputLine.swap(line.lineBuffer);  // the line as it stands
 }
 

@@ -53,6 +53,14 @@ TEST(Scan, AgreesWithAPlainLoop) {
           ASSERT_EQ(visited, plain) << set->size() << " members, from " << from << " to " << to;
         }
       }
+      // A stretch of exactly one block, which the first look takes whole.
+      if (from + 16 <= text.size()) {
+        for (const ByteSet& set : blockSets) {
+          size_t plain = from;
+          while (plain < from + 16 && !set.contains(text[plain])) ++plain;
+          ASSERT_EQ(findAnyOf(text, from, from + 16, set), plain) << set.size() << " members";
+        }
+      }
       size_t doubled = npos;
       for (size_t i = from; i + 1 < text.size(); ++i) {
         if (text[i] == '[' && text[i + 1] == '[') {

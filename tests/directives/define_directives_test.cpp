@@ -49,8 +49,7 @@ TEST(InputDirective, TheAnswerTakesThePlaceOfTheFirstMark) {
     defineMacro(s.program.macros, "@R@", "r\n");
     defineMacro(s.program.macros, "@E@", "");
     std::string line = c.line;
-    std::string out;
-    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
+    EXPECT_EQ(dispatchLine(s, line), 0) << c.line;
     std::optional<MacroId> id = findMacro(s.program.macros, "A");
     ASSERT_TRUE(id) << c.line;
     EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;

@@ -39,9 +39,10 @@ TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
       MemoryPlatform os;
       Session s(os);
       std::string line = c.line;
-      std::string out = "old";
-      EXPECT_EQ(dispatchLine(s, line, out), c.result) << c.line;
-      EXPECT_EQ(out, c.result == 1 ? c.line : "") << c.line;
+      EXPECT_EQ(dispatchLine(s, line), c.result) << c.line;
+      if (c.result == 1) {
+        EXPECT_EQ(line, c.line) << c.line;  // a text line is left to be written
+      }
     }
   }
 }
@@ -71,8 +72,7 @@ TEST(DispatchLine, ExpandsTheRegionOfEachDirective) {
     Session s(os);
     defineMacro(s.program.macros, "N", "n");
     std::string line = c.line;
-    std::string out;
-    dispatchLine(s, line, out);
+    dispatchLine(s, line);
     EXPECT_EQ(line, c.expanded) << c.line;
   }
 }
@@ -92,8 +92,7 @@ void expectDefinitions(const std::vector<DefinedCase>& cases, const Limits& limi
     Session s(os, limits);
     defineMacro(s.program.macros, "N", "n");
     std::string line = c.line;
-    std::string out;
-    EXPECT_EQ(dispatchLine(s, line, out), 0) << c.line;
+    EXPECT_EQ(dispatchLine(s, line), 0) << c.line;
     std::optional<MacroId> id = findMacro(s.program.macros, c.name);
     ASSERT_TRUE(id) << c.line;
     EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
@@ -141,12 +140,11 @@ TEST(DispatchLine, ASeparatorCutOffWithTheLineSeparatesNothing) {
 TEST(DispatchLine, InsertAndOvertypeSetTheModeForGood) {
   MemoryPlatform os;
   Session s(os);
-  std::string out;
   std::string line = "abc#overtype and the rest\n";
-  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_EQ(dispatchLine(s, line), 0);
   EXPECT_TRUE(s.program.directives.overtypeMode);
   line = "#insert";
-  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_EQ(dispatchLine(s, line), 0);
   EXPECT_FALSE(s.program.directives.overtypeMode);
 }
 
@@ -158,12 +156,11 @@ TEST(DispatchLine, RepeatAndIncludeWriteAndCountTheirLines) {
   Session s(os);
   OutputFile work = openNamedOutput(s, "work.txt", OpenMode::Write);
   s.pass.output = &work;
-  std::string out;
   std::string line = "#repeat Hello,,3\n";
-  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_EQ(dispatchLine(s, line), 0);
   EXPECT_EQ(s.pass.lineNumber, 3);
   line = "#include part.txt\n";
-  EXPECT_EQ(dispatchLine(s, line, out), 0);
+  EXPECT_EQ(dispatchLine(s, line), 0);
   EXPECT_EQ(s.pass.lineNumber, 7);
   ASSERT_TRUE(work.close());
   EXPECT_EQ(os.files["work.txt"], "Hello\nHello\nHello\none\ntwo y\ny\ny\n");
