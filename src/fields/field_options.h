@@ -39,7 +39,6 @@ struct NumberFormat {
 // Working texts of the field code, kept from field to field so that the
 // common path allocates nothing once they have grown to fit.
 struct FieldWork {
-  std::string expanded;    // pass 1: the line after macro expansion
   std::string contents;    // a field's contents as an F option rewrites them
   std::string assignment;  // a "%s=%f" assignment text
   std::string message;     // the message of a P field
