@@ -392,7 +392,11 @@ class SystemPlatform : public Platform {
     return std::string(value);
   }
 
-  bool inputIsTerminal() override { return ::isatty(0) == 1; }
+  // Standard input stays the same descriptor for the whole run, so it is asked once.
+  bool inputIsTerminal() override {
+    if (!inputIsTerminal_) inputIsTerminal_ = ::isatty(0) == 1;
+    return *inputIsTerminal_;
+  }
 
   TimeOfDay timeOfDay() override {
     timespec now{};
@@ -417,6 +421,7 @@ class SystemPlatform : public Platform {
   TextWriter console_;
   TextReader consoleInput_;
   std::string lastError_;
+  std::optional<bool> inputIsTerminal_;
 };
 
 }  // namespace
