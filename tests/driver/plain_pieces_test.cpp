@@ -70,6 +70,14 @@ std::vector<std::string> piecesOf(const std::string& text) {
   return pieces;
 }
 
+// What pass 1 writes to the work file for one piece, as the model has it: a
+// marker for a directive, else the piece as expansion by itself makes it.
+std::string modelPiece(Session& model, std::string piece) {
+  if (piece.starts_with('#')) return "[[de ]]\n";
+  expandMacros(model, piece);
+  return piece;
+}
+
 // Once macros are defined, the loop still passes the lines without a use in
 // bulk: each piece of the work file must be what expansion makes of that
 // piece by itself, a name that two pieces share is no use, and directives
@@ -124,14 +132,7 @@ TEST(PlainLines, WithMacrosDefinedEachPieceIsExpandedByItself) {
           line.push_back('\n');
       }
       text += line;
-      for (std::string piece : piecesOf(line)) {
-        if (piece.starts_with('#')) {
-          workFile += "[[de ]]\n";
-          continue;
-        }
-        expandMacros(model, piece);
-        workFile += piece;
-      }
+      for (const std::string& piece : piecesOf(line)) workFile += modelPiece(model, piece);
     }
     MemoryPlatform os;
     os.files["in.txt"] = text;
@@ -184,15 +185,9 @@ TEST(PlainLines, PiecesBeyondALowBoundAreCutOnceMacrosAreDefined) {
   MemoryPlatform modelOs;
   Session model(modelOs, limits);
   std::string workFile;
-  for (const std::string& line : piecesOf(text)) {
-    std::string piece = line;
-    if (piece.starts_with('#')) {
-      defineMacro(model.program.macros, "QQ", "x");
-      workFile += "[[de ]]\n";
-      continue;
-    }
-    expandMacros(model, piece);
-    workFile += piece;
+  for (const std::string& piece : piecesOf(text)) {
+    if (piece.starts_with('#')) defineMacro(model.program.macros, "QQ", "x");
+    workFile += modelPiece(model, piece);
   }
   MemoryPlatform os;
   os.files["in.txt"] = text;
