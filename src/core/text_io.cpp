@@ -11,6 +11,7 @@ constexpr char kCtrlZ = 0x1a;
 
 size_t ViewSource::read(char* buffer, size_t n) {
   size_t count = std::min(n, text_.size());
+  if (count == 0) return 0;  // an empty view may hold no pointer at all
   std::memcpy(buffer, text_.data(), count);
   text_.remove_prefix(count);
   return count;
