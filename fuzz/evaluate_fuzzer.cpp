@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vantorell::resetFieldOptions(s);
     s.line.options.blankIfZero = (flags & 4) != 0;
     s.line.options.ownWidth = (flags & 8) != 0;
+    shown.clear();  // formatResult appends the value's text
     vantorell::formatResult(s, shown, result);
     require(s.line.options.ownWidth || shown.size() >= s.line.fieldText.size(),
             "a value fills its field");
