@@ -76,11 +76,14 @@ void scanPiece(Session& s) {
   line.options = FieldOptions{};
   line.lineClean = true;
   scanLine(s);
-  // Either way the line's values are forgotten, so the next line starts without any.
-  if (line.lineClean) {
-    commitLine(s);
-  } else {
-    clearCurrent(s);
+  // Either way the line's values are forgotten, so the next line starts
+  // without any; most lines recorded none and need neither call.
+  if (!s.program.columns.touched.empty()) {
+    if (line.lineClean) {
+      commitLine(s);
+    } else {
+      clearCurrent(s);
+    }
   }
   if (s.showsProgress()) s.platform.console().put('*');
   if (!s.inPassTwo()) writeLine(s, line.outputLine);

@@ -52,20 +52,22 @@ FixedFormat readFixedFormat(std::string_view collected) {
   return fixed;
 }
 
-// The F option at `at` reads the rest of the contents as its format and
-// upper-cases it: contents is then the copy in scratch that holds the change.
-// Kept out of line: the other letters only set flags, and their loop then
-// needs no registers saved.
-[[gnu::noinline]] void applyFormatOption(Session& s, std::string_view& contents, size_t at) {
+// The F options of a prefix that ends at `end`: each upper-cases the rest of
+// the contents, in a copy in scratch, and the last one's rest sets the number
+// format. Returns the text after the prefix, within the copy. Kept out of
+// line: the other letters only set flags.
+[[gnu::noinline]] std::string_view applyFormatOptions(Session& s, std::string_view contents,
+                                                      size_t firstF, size_t lastF, size_t end) {
   std::string& rewritten = s.scratch.field.contents;
-  if (contents.data() != rewritten.data()) rewritten.assign(contents);  // not yet copied
-  setNumberFormat(s, rewritten, at + 1);
-  contents = rewritten;
+  rewritten.assign(contents);
+  for (size_t i = firstF + 1; i <= lastF; ++i) rewritten[i] = upperCase(rewritten[i]);
+  setNumberFormat(s, rewritten, lastF + 1);
+  return std::string_view(rewritten).substr(end);
 }
 
-// Acts on one option letter (already upper-case). Returns false for 0, which
-// ends the prefix. contents and at are needed by F.
-bool applyOption(Session& s, char letter, std::string_view& contents, size_t at) {
+// Acts on one option letter (already upper-case) other than F, whose format
+// is read once the prefix is known. Returns false for 0, which ends the prefix.
+bool applyOption(Session& s, char letter) {
   FieldOptions& o = s.line.options;
   switch (letter) {
     case 'A':
@@ -84,7 +86,6 @@ bool applyOption(Session& s, char letter, std::string_view& contents, size_t at)
       o.evaluate = false;
       return true;
     case 'F':
-      applyFormatOption(s, contents, at);
       o.suppressValue = true;
       o.evaluate = false;
       return true;
@@ -147,10 +148,18 @@ char optionLetter(char c) {
 
 // readOptionPrefix for contents that begin with an option letter.
 [[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
+  size_t firstF = std::string_view::npos;
+  size_t lastF = 0;
   size_t at = 0;
-  while (at < contents.size() && applyOption(s, optionLetter(contents[at]), contents, at)) {
-    ++at;
+  for (; at < contents.size(); ++at) {
+    const char letter = optionLetter(contents[at]);
+    if (!applyOption(s, letter)) break;
+    if (letter == 'F') {
+      if (firstF == std::string_view::npos) firstF = at;
+      lastF = at;
+    }
   }
+  if (firstF != std::string_view::npos) return applyFormatOptions(s, contents, firstF, lastF, at);
   return {contents.data() + at, contents.size() - at};  // at is within contents
 }
 

@@ -72,6 +72,31 @@ TEST(OptionPrefix, LettersSetFlagsUntilANonOptionCharacter) {
   }
 }
 
+// Every F reads the rest of the contents as its format, so the last one decides.
+TEST(OptionPrefix, TheLastFSetsTheNumberFormat) {
+  struct Case {
+    std::string contents;
+    int width;
+    int precision;
+    bool keepTrailingZeros;
+  };
+  const Case cases[] = {
+      {"f8.2", 8, 2, false},    {"ff8.2", 8, 2, false},
+      {"ft2", 2, 6, true},      {"ftf2", 2, 6, false},  // the T lies before the last F
+      {"sfsf4.1t", 4, 1, true},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os;
+    Session s(os);
+    readOptionPrefix(s, c.contents);
+    const NumberFormat& format = s.program.format;
+    EXPECT_FALSE(format.general) << c.contents;
+    EXPECT_EQ(format.fixed.width, c.width) << c.contents;
+    EXPECT_EQ(format.fixed.precision, c.precision) << c.contents;
+    EXPECT_EQ(format.keepTrailingZeros, c.keepTrailingZeros) << c.contents;
+  }
+}
+
 TEST(OptionPrefix, ResetKeepsTheLineFlags) {
   MemoryPlatform os;
   Session s(os);
