@@ -215,11 +215,8 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
   }
 }
 
-void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-                         size_t to, std::vector<NameUse>& found) const {
-  found.clear();
-  to = std::min(to, text.size());
-  if (from >= to) return;
+void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
+                           size_t from, size_t to, std::vector<NameUse>& found) const {
   scan::forEachMember(text, from, to, firstBytes_,
                       [&](size_t at) { namesAt(entries, text, at, found); });
 }
