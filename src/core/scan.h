@@ -107,6 +107,26 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
   return findAnyOfSeveral(text, from, to, set);
 }
 
+// False only when [from, to), at most 16 bytes of a text of 16 bytes or
+// more, holds no byte of a set of at most kFastMembers members: one block,
+// the one that ends at to where from is too near the text's end.
+inline bool mayHoldAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
+#ifdef __SSE2__
+  if (text.size() >= 16 && to - from <= 16 && set.size() <= ByteSet::kFastMembers) {
+    const size_t start = std::min(from, text.size() - 16);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+    __m128i any = _mm_setzero_si128();
+    for (size_t i = 0; i < set.size(); ++i) {
+      const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
+      any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
+    }
+    const auto held = static_cast<unsigned>(_mm_movemask_epi8(any)) >> (from - start);
+    return (held & ((1u << (to - from)) - 1)) != 0;
+  }
+#endif
+  return true;
+}
+
 // findDoubled a byte at a time, for a short text: a byte other than c rules
 // out the pairs at it and before it.
 inline size_t findDoubledBytewise(std::string_view text, size_t from, char c) {

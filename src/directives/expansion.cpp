@@ -60,11 +60,19 @@ void noteCut(Session& s) {
   noteCut(s);
 }
 
-// Builds the expansion of the use of name at position in text into the
-// arguments' expansion buffer and returns how many characters of text, from
-// position on, it takes the place of; hasReference as substituteParameters takes it.
+// Sets made to the expansion of the use of name at position in text and
+// returns how many characters of text, from position on, it takes the place
+// of; hasReference as substituteParameters takes it. A body without
+// references that the bound leaves whole, outside overtype mode, is its own
+// expansion and is made the body itself; any other is built into the
+// arguments' expansion buffer.
 size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
-                 std::string_view body, bool hasReference) {
+                 std::string_view body, bool hasReference, std::string_view& made) {
+  if (!hasReference && !s.program.directives.overtypeMode &&
+      body.size() <= s.program.limits.expandedLine) {
+    made = body;
+    return name.size();
+  }
   MacroArguments& a = argumentsOf(s);
   a.argumentListLength = 0;
   a.argumentsPending = true;
@@ -74,10 +82,12 @@ size_t expandUse(Session& s, std::string_view text, size_t position, std::string
   expansion.clear();
   substituteParameters(s, expansion, body, hasReference);
   a.useText = {};
+  made = expansion;
   if (!s.program.directives.overtypeMode) return name.size() + a.argumentListLength;
   // Overtype: a short expansion is filled out to the name's length, and the
   // expansion writes over the name and what follows it, the line end too.
   if (expansion.size() < name.size()) expansion.append(name.size() - expansion.size(), ' ');
+  made = expansion;
   return std::min(expansion.size(), text.size() - position);
 }
 
@@ -186,20 +196,24 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   for (;;) {
     bool lineEnd = text.back() == '\n';
     size_t pendLength = text.size() - g.pendBegin;
-    size_t replaced = expandUse(s, g.pending(), at, macro.name, macro.body, macro.bodyHasReference);
+    std::string_view made;
+    size_t replaced =
+        expandUse(s, g.pending(), at, macro.name, macro.body, macro.bodyHasReference, made);
     // A cut is reported with the line as it stood before the replacement.
-    bool cut = g.outEnd + pendLength - replaced + expansion.size() > bound;
+    bool cut = g.outEnd + pendLength - replaced + made.size() > bound;
     if (cut) noteCut(s);
     moveToOut(g, at);
     g.pendBegin += replaced;
     consumed(at + replaced);
     if (cut) {
+      if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
       boundReplacement(g, expansion, lineEnd, bound);
+      made = expansion;
       anyCut = true;
       tail = 0;  // the text lost its end
     }
-    reserveGap(g, expansion.size());
-    std::string_view placed = expansion;
+    reserveGap(g, made.size());
+    const std::string_view placed = made;
     const size_t placedAt = g.outEnd;
     if (bodyLength <= placed.size()) {
       putOut(g, placed.substr(0, bodyLength));
@@ -362,9 +376,12 @@ void expandMacros(Session& s, std::string& text, size_t from) {
 
 void substituteUse(Session& s, std::string& result, std::string_view text, size_t position,
                    std::string_view name, std::string_view body) {
-  size_t replaced = expandUse(s, text, position, name, body, body.find('$') != body.npos);
+  std::string_view made;
+  size_t replaced = expandUse(s, text, position, name, body, body.find('$') != body.npos, made);
+  MacroArguments& a = argumentsOf(s);
+  if (made.data() != a.expansion.data()) a.expansion.assign(made);
   result.assign(text.substr(0, position));
-  result.append(argumentsOf(s).expansion);
+  result.append(a.expansion);
   result.append(text.substr(position + replaced));
 }
 

@@ -61,7 +61,7 @@ struct MacroArguments {
   size_t argumentListLength = 0;  // blanks, brackets and text of the list read
   std::string_view useText;       // the text from the search position on
 
-  std::string expansion;            // the expansion of the current use
+  std::string expansion;            // the expansion of the current use, unless its body is
   std::vector<MacroId> candidates;  // the names still to apply, the lowest last
   std::vector<NameUse> found;       // the names met in the part of the text searched last
   std::vector<uint32_t> seen;       // per entry: the stamp of the last expansion that met it
@@ -81,7 +81,8 @@ struct MacroArguments {
 // ascending order of the names, each macro over the whole of that text.
 void expandMacros(Session& s, std::string& text, size_t from = 0);
 
-// Sets result to text with the use of name at position replaced by body.
+// Sets result to text with the use of name at position replaced by body; the
+// arguments' expansion holds what replaced it.
 void substituteUse(Session& s, std::string& result, std::string_view text, size_t position,
                    std::string_view name, std::string_view body);
 

@@ -193,10 +193,12 @@ size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const 
 
 // Appends to found every name that occurs in text at position at: one
 // look-up for each length of start that names beginning with the bytes
-// there may have and the rest of the text holds. Inline, so that the search of a span makes no call
-// for every place.
-inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text,
-                                size_t at, std::vector<NameUse>& found) const {
+// there may have and the rest of the text holds. Always inline, so that the search of a span makes
+// no call for every place: most places of a name's first byte, such as a name's closing byte, begin
+// none.
+[[gnu::always_inline]] inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries,
+                                                       std::string_view text, size_t at,
+                                                       std::vector<NameUse>& found) const {
   const size_t left = text.size() - at;
   uint32_t lengths = lengthsAt(text, at);
   if (left < kDepth) lengths &= (uint32_t{2} << left) - 1;
@@ -213,11 +215,8 @@ inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::str
   }
 }
 
-void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-                         size_t to, std::vector<NameUse>& found) const {
-  found.clear();
-  to = std::min(to, text.size());
-  if (from >= to) return;
+void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
+                           size_t from, size_t to, std::vector<NameUse>& found) const {
   scan::forEachMember(text, from, to, firstBytes_,
                       [&](size_t at) { namesAt(entries, text, at, found); });
 }

@@ -53,6 +53,18 @@ TEST(Scan, AgreesWithAPlainLoop) {
           ASSERT_EQ(visited, plain) << set->size() << " members, from " << from << " to " << to;
         }
       }
+      // A span of at most one block is said to hold a member exactly when it
+      // does, in a text of a block or more; it may hold one otherwise.
+      for (size_t to = from; to <= std::min(from + 16, text.size()); ++to) {
+        for (const ByteSet* set : visitedSets) {
+          const bool held = std::any_of(text.begin() + static_cast<long>(from),
+                                        text.begin() + static_cast<long>(to),
+                                        [&](char c) { return set->contains(c); });
+          const bool exact = text.size() >= 16 && set->size() <= ByteSet::kFastMembers;
+          ASSERT_EQ(mayHoldAnyOf(text, from, to, *set), held || !exact)
+              << set->size() << " members, from " << from << " to " << to;
+        }
+      }
       // A stretch of exactly one block, which the first look takes whole.
       if (from + 16 <= text.size()) {
         for (const ByteSet& set : blockSets) {
