@@ -147,14 +147,8 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
-// A pair mostly stands a few bytes on (a field's end, the next field, a
-// field after a line's first words), so the first two blocks, or the one
-// that the text holds, are looked at here: the bits of the bytes that hold
-// c, and of those the ones whose next byte holds it too. A pair that begins
-// at the last byte looked at is left to the search beyond. A rest shorter
-// than a block is the end of the text's last block, whose bits before from
-// are dropped, and no pair is left beyond it; a text shorter than a block
-// is looked at byte by byte.
+// A pair mostly stands a few bytes on, so the first two blocks (or the
+// text's last block, for a short rest) are looked at inline.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
   const __m128i wanted = _mm_set1_epi8(c);
@@ -244,10 +238,7 @@ inline void visitBlocks(const char* data, size_t at, size_t to, const ByteSet& s
 #endif
 
 // Calls visit(position) for every position in [from, to) whose byte is in
-// set, in order. A small set is looked for a block of 16 bytes at a time,
-// every member of a block taken from one mask, so that a text with many of
-// them costs no search from each; the last bytes are one block that
-// overlaps bytes already seen.
+// set, in order; a small set is looked for a block at a time, from one mask.
 template <typename Visit>
 inline void forEachMember(std::string_view text, size_t from, size_t to, const ByteSet& set,
                           Visit visit) {

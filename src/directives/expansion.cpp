@@ -60,12 +60,9 @@ void noteCut(Session& s) {
   noteCut(s);
 }
 
-// Sets made to the expansion of the use of name at position in text and
-// returns how many characters of text, from position on, it takes the place
-// of; hasReference as substituteParameters takes it. A body without
-// references that the bound leaves whole, outside overtype mode, is its own
-// expansion and is made the body itself; any other is built into the
-// arguments' expansion buffer.
+// Sets made to the expansion of the use of name at position in text (the
+// body itself when it is its own expansion, else the arguments' buffer) and
+// returns how many characters of text, from position on, it takes the place of.
 size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
                  std::string_view body, bool hasReference, std::string_view& made) {
   if (!hasReference && !s.program.directives.overtypeMode &&
@@ -265,11 +262,9 @@ void newStamp(MacroArguments& a, size_t entries) {
   }
 }
 
-// Puts among the candidates every macro of the arguments' found names, in
-// a text of size characters, that has not been met in this expansion yet
-// and compares higher than the one applied last; the names that compare
-// lower have had their turn. The candidates stand in descending order of
-// their names, and the bounds of each name met take in the uses found.
+// Puts among the candidates, kept in descending order of names, every found
+// macro not met in this expansion yet that compares higher than the last one
+// applied; the bounds of each name met take in the uses found.
 void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last,
                    size_t size) {
   auto entry = [&entries](MacroId id) -> const MacroEntry& {
@@ -296,12 +291,9 @@ void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, Ma
   }
 }
 
-// The bounds of a macro met in this expansion, in a text of size
-// characters, as far as the macros applied since have left them: they
-// changed nothing before the first change, nor in the last unchangedTail
-// characters, and a use may begin wherever a name reaches into what they
-// changed. A first use that stands wholly in that unchanged end is still
-// the first: any use that a change made would have been met again.
+// The bounds of a macro met in this expansion, in a text of size characters,
+// as the macros applied since left them; a first use wholly in the unchanged
+// end is still the first, since a use that a change made would have been met.
 UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from,
                     size_t size) {
   UseBounds bounds = a.bounds[static_cast<size_t>(id)];
