@@ -186,11 +186,6 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
   }
 }
 
-size_t MacroIndex::nextStart(std::string_view text, size_t at, size_t to) const {
-  if (at >= to) return to;
-  return scan::findAnyOf(text, at, to, firstBytes_);
-}
-
 // Appends to found every name that occurs in text at position at: one
 // look-up for each length of start that names beginning with the bytes
 // there may have and the rest of the text holds. Always inline, so that the search of a span makes

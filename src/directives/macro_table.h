@@ -91,10 +91,6 @@ class MacroIndex {
     namesFrom(entries, text, from, to, found);
   }
 
-  // The first position from at on, before to, whose byte begins some name;
-  // to when there is none.
-  size_t nextStart(std::string_view text, size_t at, size_t to) const;
-
   // The first position from at on, before to, where one of the stops stands
   // or a name may begin, as mayBeginAt tells; to when there is none.
   size_t nextMark(std::string_view text, size_t at, size_t to) const {

@@ -13,7 +13,7 @@
 namespace vantorell {
 namespace {
 
-TEST(MacroIndex, NextStartStopsWhereAByteByByteLookWould) {
+TEST(MacroIndex, NextMarkStopsWhereAByteByByteLookWould) {
   std::mt19937 random(1222);
   const std::string alphabet = "abcdez@#[ \n\t\x80\xff";
   for (size_t firstBytes : {0u, 1u, 2u, 4u, 5u, 9u}) {
@@ -32,12 +32,8 @@ TEST(MacroIndex, NextStartStopsWhereAByteByByteLookWould) {
       for (char& c : text) c = alphabet[random() % alphabet.size()];
       for (size_t at = 0; at <= text.size(); ++at) {
         size_t to = at + random() % (text.size() - at + 1);
-        size_t expected = at;
-        while (expected < to && starts.find(text[expected]) == std::string::npos) ++expected;
-        ASSERT_EQ(table.index.nextStart(text, at, to), expected)
-            << firstBytes << " first bytes, text \"" << text << "\" from " << at << " to " << to;
-        // The search for marks also stops at the table's stops, '#' and '[', and
-        // goes on past a first byte where the two bytes there begin no name.
+        // The search for marks stops at the table's stops, '#' and '[', and at a
+        // first byte of a name unless the two bytes there begin no name.
         size_t mark = at;
         while (
             mark < to && text[mark] != '#' && text[mark] != '[' &&
