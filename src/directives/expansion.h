@@ -40,10 +40,8 @@ struct ChangedSpan {
 };
 
 // Where the uses of a macro still to apply may stand in the text under
-// expansion, as far as the searches so far tell: none begins before low, nor
-// in the last tail characters of the text; with atLow, one begins at low.
-// lowFromEnd, unless 0, is how far from the end of the text the first use
-// stood when the whole text was searched, while no later search met the name.
+// expansion: none before low nor in the last tail characters, one at low when
+// atLow; lowFromEnd (unless 0) places the first use from the text's end.
 struct UseBounds {
   size_t low = 0;
   size_t tail = 0;

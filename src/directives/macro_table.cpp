@@ -186,11 +186,8 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
   }
 }
 
-// Appends to found every name that occurs in text at position at: one
-// look-up for each length of start that names beginning with the bytes
-// there may have and the rest of the text holds. Always inline, so that the search of a span makes
-// no call for every place: most places of a name's first byte, such as a name's closing byte, begin
-// none.
+// Appends to found every name that occurs in text at position at, one look-up
+// per length of start; inline, since most places of a first byte begin none.
 [[gnu::always_inline]] inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries,
                                                        std::string_view text, size_t at,
                                                        std::vector<NameUse>& found) const {

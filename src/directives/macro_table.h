@@ -65,11 +65,8 @@ class MacroIndex {
   // empty name is never entered.
   MacroId idOf(std::string_view name) const;
 
-  // False when no name can overlap text wherever it stands: none of its
-  // bytes begins a name, and no name that begins before it reaches into it
-  // (its first byte ends no name, and its first two bytes follow one another
-  // in no name after the name's first byte; a text of one byte stands in no
-  // name after the first). The empty text may join two parts into a name.
+  // False when no name can overlap text wherever it stands: none of its bytes
+  // begins a name and no name begun before it can reach into it.
   bool mayOverlap(std::string_view text) const {
     if (text.empty()) return true;
     if (scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size()) return true;

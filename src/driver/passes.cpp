@@ -18,11 +18,9 @@ constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
 // Where the first mark stands that the scanner must see: a "[[" that may
-// open a field, and in pass 1 also a '#' that may begin a directive and a
-// place where a macro name may begin; npos when there is none. The search
-// ends at the first mark. Expansion cuts a piece longer than an expanded line
-// may be, so while macros are defined and that bound is below a piece, every
-// text is marked at 0.
+// open a field, and in pass 1 also a '#' or a place where a macro name may
+// begin; npos when there is none. Under an expanded-line bound below a piece,
+// with macros defined, every text is marked at 0, since expansion must cut it.
 size_t firstMark(Session& s, std::string_view text) {
   if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
   const MacroTable& macros = s.program.macros;

@@ -142,11 +142,8 @@ struct Reader {
   }
 }
 
-// Scans the token at in.current into the lexer and stores the reader. A
-// name or a number ends on the character after it, which may already be the
-// first of the next token; an operator or an illegal character is consumed.
-// Blanks up to the next token are skipped. Always inline: both entries then
-// keep the reader in registers from their start to its one store.
+// Scans the token at in.current into the lexer, skips the blanks after it and
+// stores the reader; inline, so that the reader stays in registers.
 [[gnu::always_inline]] inline void scanToken(Session& s, Reader& in) {
   LexerState& lexer = s.scratch.lexer;
   const char c = in.current;

@@ -19,11 +19,8 @@ namespace {
 // The number texts of fields fit: width and precision are at most kMaxFormatWidth.
 static_assert(kNumberTextRoom > kMaxFormatWidth + 320);
 
-// The length of number without the zeros at the end of a fraction, and then
-// without a point left last: the blanks that take their place are the
-// field's fill. Only a text that ends in a zero or a point has anything to
-// leave out, and only when a point stands before that end: the texts are
-// short, so it is looked for back from there, without a call.
+// The length of number without the zeros that end a fraction and then a point
+// left last; the field's fill takes their place.
 size_t withoutTrailingZeros(const char* number, size_t length) {
   size_t end = length;  // the zeros at the end are those from end on
   while (end > 0 && number[end - 1] == '0') --end;
