@@ -69,9 +69,17 @@ constexpr bool keywordsStandAlone() {
 }
 static_assert(keywordsStandAlone());
 
-// The directive whose keyword stands in the window at position at, if any.
+// The length of the shortest keyword: no keyword begins in a window's last
+// kShortestKeyword - 1 characters.
+constexpr size_t kShortestKeyword =
+    std::ranges::min(kDirectiveTable, {}, [](const Directive& directive) {
+      return directive.keyword.size();
+    }).keyword.size();
+static_assert(kShortestKeyword >= 2);
+
+// The directive whose keyword stands in the window at position at, if any;
+// at leaves room in the window for the shortest keyword.
 const Directive* directiveAt(std::string_view window, size_t at) {
-  if (at + 1 == window.size()) return nullptr;
   for (const Directive& directive : kDirectiveTable) {
     // The byte after the '#' tells most keywords apart without a comparison.
     if (window[at + 1] == directive.keyword[1] &&
@@ -82,7 +90,8 @@ const Directive* directiveAt(std::string_view window, size_t at) {
   return nullptr;
 }
 
-void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
+// Out of line, so that the dispatch of a text line saves no registers for it.
+[[gnu::noinline]] void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
   Argument argument{at + directive.keyword.size() + directive.skipped};
   long separator = -1;  // the line's first ",,", when it was searched for
   if (directive.region != Region::None && s.program.macros.macrosDefined()) {
@@ -113,9 +122,10 @@ void obey(Session& s, std::string& line, const Directive& directive, size_t at) 
 
 int dispatchLine(Session& s, std::string& line) {
   std::string_view window(line.data(), std::min(line.size(), kKeywordWindow));
-  // Every keyword begins with its only '#'.
+  // Every keyword begins with its only '#', where the window has room for it.
   static_assert(kKeywordWindow <= 16);
-  for (unsigned marks = scan::positionsInFirstBlock(line, window.size(), '#'); marks != 0;
+  const size_t starts = window.size() < kShortestKeyword ? 0 : window.size() - kShortestKeyword + 1;
+  for (unsigned marks = scan::positionsInFirstBlock(line, starts, '#'); marks != 0;
        marks &= marks - 1) {
     const auto at = static_cast<size_t>(std::countr_zero(marks));
     if (const Directive* directive = directiveAt(window, at)) {

@@ -33,6 +33,9 @@ TEST(DispatchLine, KeywordsCountOnlyInsideTheWindow) {
         {std::string(latest + 1, '-') + keyword + " a,,b\n", 1},
         {std::string(latest, '#') + keyword + " a,,b\n", 0},  // after marks that begin none
         {std::string(11, '-') + keyword + "\n", 1},           // its mark ends the window
+        {std::string(latest, '-') + keyword, 0},              // it ends the window and the line
+        {"-" + keyword, 0},                                   // it ends a line shorter than that
+        {keyword.substr(0, keyword.size() - 1), 1},           // a line too short for it
         {capitals + " a,,b\n", 1},
     };
     for (const Case& c : cases) {
