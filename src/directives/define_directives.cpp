@@ -37,18 +37,21 @@ void enterMacro(Session& s, std::string_view name, std::string_view body) {
   defineMacro(s.program.macros, name, body);
 }
 
-// Reads one answer line from standard input, without its line end; empty at
-// the end of the input. Of a line longer than an expanded line may be, the
-// rest is read and dropped, so it does not become the next answer.
-void readAnswer(Session& s, std::string& answer) {
-  TextReader& input = s.platform.consoleInput();
-  answer.clear();
+// Reads one answer line from input, without its line end; empty at the end
+// of the input. Of a line longer than an expanded line may be, the rest is
+// read and dropped, so it does not become the next answer.
+void readAnswer(Session& s, TextReader& input, std::string& answer) {
   const size_t bound = s.program.limits.expandedLine;
-  if (!input.readLine(answer, bound)) return;
-  if (answer.ends_with('\n')) {
-    answer.pop_back();
+  std::string_view piece;
+  if (!input.readPiece(piece, answer, bound)) {
+    answer.clear();
     return;
   }
+  if (piece.ends_with('\n')) {
+    answer.assign(piece.substr(0, piece.size() - 1));  // the piece may lie in answer
+    return;
+  }
+  if (piece.data() != answer.data()) answer.assign(piece);
   std::string dropped;
   while (input.readLine(dropped, bound) && !dropped.ends_with('\n')) {
   }
@@ -120,15 +123,15 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
   std::string& answer = s.scratch.input.answer;
   if (fromFile) {
     takeColumnAnswer(s, name, answer);
+    if (!s.program.answers.rowFollows()) s.program.moreInput = false;
   } else {
-    readAnswer(s, answer);
+    TextReader& input = s.platform.consoleInput();
+    readAnswer(s, input, answer);
     reportUnreadable(s);  // what the answer held that the code page lacks, with this line
+    if (input.atEnd()) s.program.moreInput = false;
   }
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined()) expandMacros(s, answer);
-  if (fromFile ? !s.program.answers.rowFollows() : s.platform.consoleInput().atEnd()) {
-    s.program.moreInput = false;
-  }
 
   // The answer takes the place of the template's first "$I", the parts of
   // the template put around it where it stands; a template without one is

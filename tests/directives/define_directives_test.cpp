@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/memory_platform.h"
 #include "directives/dispatch.h"
@@ -53,6 +54,37 @@ TEST(InputDirective, TheAnswerTakesThePlaceOfTheFirstMark) {
     std::optional<MacroId> id = findMacro(s.program.macros, "A");
     ASSERT_TRUE(id) << c.line;
     EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, c.body) << c.line;
+  }
+}
+
+// A typed answer is at most as long as an expanded line may be; the rest of
+// its line is read and dropped, and the next answer is the next line's.
+TEST(InputDirective, TheRestOfALongAnswerIsDropped) {
+  struct Case {
+    std::string typed;
+    std::string first;
+    std::string second;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnopqrstuvwxyz\nnext\n", "abcdefghijklmnopqrst", "next"},
+      {"abcdefghijklmnopqrst\nnext\n", "abcdefghijklmnopqrst", "next"},
+      {"abcdefghijklmnopqrstu\nnext", "abcdefghijklmnopqrst", "next"},
+      {std::string(70, 'x') + "\nnext\n", std::string(20, 'x'), "next"},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", ""},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform os(c.typed);
+    Limits limits;
+    limits.expandedLine = 20;
+    Session s(os, limits);
+    for (std::string line : {"#input A,,Say\n", "#input B,,Say\n"}) {
+      EXPECT_EQ(dispatchLine(s, line), 0) << c.typed;
+    }
+    for (auto [name, body] : {std::pair{"A", c.first}, std::pair{"B", c.second}}) {
+      std::optional<MacroId> id = findMacro(s.program.macros, name);
+      ASSERT_TRUE(id) << c.typed;
+      EXPECT_EQ(s.program.macros.entries[static_cast<size_t>(*id)].body, body) << c.typed;
+    }
   }
 }
 
