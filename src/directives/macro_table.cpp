@@ -299,6 +299,8 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
     return;
   }
   MacroEntry& entry = table.entries[static_cast<size_t>(known)];
+  // A body that it holds already leaves the entry and what was judged of it as they are.
+  if (entry.body == body) return;
   entry.body.assign(body);
   entry.bodyHasReference = holdsReference(body);
   judgeBody(table, entry);
