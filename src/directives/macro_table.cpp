@@ -35,6 +35,23 @@ inline uint64_t shortWord(const char* p, size_t n) {
   return n == 1 ? static_cast<unsigned char>(*p) : 0;
 }
 
+// Whether a and b hold the same bytes, compared a word at a time without a
+// call: the last word of a longer text overlaps the one before it.
+inline bool sameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (b.size() != n) return false;
+  if (n < sizeof(uint64_t)) return shortWord(a.data(), n) == shortWord(b.data(), n);
+  auto word = [](std::string_view text, size_t at) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    return w;
+  };
+  for (size_t at = 0; at + sizeof(uint64_t) < n; at += sizeof(uint64_t)) {
+    if (word(a, at) != word(b, at)) return false;
+  }
+  return word(a, n - sizeof(uint64_t)) == word(b, n - sizeof(uint64_t));
+}
+
 }  // namespace
 
 inline MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
@@ -300,7 +317,7 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   }
   MacroEntry& entry = table.entries[static_cast<size_t>(known)];
   // A body that it holds already leaves the entry and what was judged of it as they are.
-  if (entry.body == body) return;
+  if (sameText(entry.body, body)) return;
   entry.body.assign(body);
   entry.bodyHasReference = holdsReference(body);
   judgeBody(table, entry);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -208,6 +209,29 @@ TEST(MacroTable, JudgesWhetherABodyCanMakeAName) {
   EXPECT_TRUE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
   defineMacro(table, "zQx", "q");
   EXPECT_FALSE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
+}
+
+// A new body replaces the old one however near it is: of every length up to
+// past two words, one that differs from it in a single byte, wherever that
+// stands, and one that adds a zero byte to it.
+TEST(MacroTable, RedefiningWithANearBodyReplacesIt) {
+  MacroTable table;
+  for (size_t length = 0; length <= 2 * sizeof(uint64_t) + 3; ++length) {
+    std::string body;
+    for (size_t i = 0; i < length; ++i) body.push_back(static_cast<char>('a' + i));
+    std::vector<std::string> near{body + std::string(1, '\0')};
+    for (size_t at = 0; at < length; ++at) {
+      near.push_back(body);
+      near.back()[at] = static_cast<char>(near.back()[at] ^ 0x80);
+    }
+    for (const std::string& other : near) {
+      defineMacro(table, "A", body);
+      defineMacro(table, "A", other);
+      EXPECT_EQ(table.entries[*findMacro(table, "A")].body, other) << length;
+      defineMacro(table, "A", body);
+      EXPECT_EQ(table.entries[*findMacro(table, "A")].body, body) << length;
+    }
+  }
 }
 
 // Ascending names, the order in which a template most often defines them.
