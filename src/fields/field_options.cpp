@@ -52,17 +52,41 @@ FixedFormat readFixedFormat(std::string_view collected) {
   return fixed;
 }
 
-// The F options of a prefix that ends at `end`: each upper-cases the rest of
-// the contents, in a copy in scratch, and the last one's rest sets the number
-// format. Returns the text after the prefix, within the copy. Kept out of
-// line: the other letters only set flags.
+// Reads the number format from the characters an F option is followed by,
+// in either case: each T keeps trailing zeros, and the first characters of
+// the width, point, places and flags make the conversion.
+void readNumberFormat(Session& s, std::string_view rest) {
+  NumberFormat& format = s.program.format;
+  format.keepTrailingZeros = false;
+  char collected[kMaxFormatCharacters];
+  size_t kept = 0;
+  for (const char c : rest) {
+    if (c == 'T' || c == 't') {
+      format.keepTrailingZeros = true;
+    } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#') {
+      // A longer format keeps its first characters.
+      if (kept < kMaxFormatCharacters) collected[kept++] = c;
+    }
+  }
+  format.general = false;
+  format.fixed = readFixedFormat(std::string_view(collected, kept));
+}
+
+// The F options of a prefix that ends at `end`: the last one's rest sets the
+// number format, and the text after the prefix is upper-cased, in a copy in
+// scratch when it holds a lower-case letter. Kept out of line: the other
+// letters only set flags.
 [[gnu::noinline]] std::string_view applyFormatOptions(Session& s, std::string_view contents,
-                                                      size_t firstF, size_t lastF, size_t end) {
+                                                      size_t lastF, size_t end) {
+  readNumberFormat(s, contents.substr(lastF + 1));
+  const std::string_view text = contents.substr(end);
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return text;  // already as upper-casing leaves it
+  }
   std::string& rewritten = s.scratch.field.contents;
-  rewritten.assign(contents);
-  for (size_t i = firstF + 1; i <= lastF; ++i) rewritten[i] = upperCase(rewritten[i]);
-  setNumberFormat(s, rewritten, lastF + 1);
-  return std::string_view(rewritten).substr(end);
+  rewritten.assign(text);
+  for (char& c : rewritten) c = upperCase(c);
+  return rewritten;
 }
 
 // Acts on one option letter (already upper-case) other than F, whose format
@@ -148,18 +172,14 @@ char optionLetter(char c) {
 
 // readOptionPrefix for contents that begin with an option letter.
 [[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
-  size_t firstF = std::string_view::npos;
-  size_t lastF = 0;
+  size_t lastF = std::string_view::npos;
   size_t at = 0;
   for (; at < contents.size(); ++at) {
     const char letter = optionLetter(contents[at]);
     if (!applyOption(s, letter)) break;
-    if (letter == 'F') {
-      if (firstF == std::string_view::npos) firstF = at;
-      lastF = at;
-    }
+    if (letter == 'F') lastF = at;
   }
-  if (firstF != std::string_view::npos) return applyFormatOptions(s, contents, firstF, lastF, at);
+  if (lastF != std::string_view::npos) return applyFormatOptions(s, contents, lastF, at);
   return {contents.data() + at, contents.size() - at};  // at is within contents
 }
 
@@ -196,22 +216,8 @@ void processField(Session& s, std::string& out) {
 }
 
 void setNumberFormat(Session& s, std::string& text, size_t from) {
-  NumberFormat& format = s.program.format;
-  format.keepTrailingZeros = false;
-  char collected[kMaxFormatCharacters];
-  size_t kept = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    char c = upperCase(text[i]);
-    text[i] = c;
-    if (c == 'T') {
-      format.keepTrailingZeros = true;
-    } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#') {
-      // A longer format keeps its first characters.
-      if (kept < kMaxFormatCharacters) collected[kept++] = c;
-    }
-  }
-  format.general = false;
-  format.fixed = readFixedFormat(std::string_view(collected, kept));
+  for (size_t i = from; i < text.size(); ++i) text[i] = upperCase(text[i]);
+  readNumberFormat(s, std::string_view(text).substr(std::min(from, text.size())));
 }
 
 }  // namespace vantorell

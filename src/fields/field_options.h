@@ -39,7 +39,7 @@ struct NumberFormat {
 // Working texts of the field code, kept from field to field so that the
 // common path allocates nothing once they have grown to fit.
 struct FieldWork {
-  std::string contents;    // a field's contents as an F option rewrites them
+  std::string contents;    // a field's text as an F option upper-cases it
   std::string assignment;  // a "%s=%f" assignment text
   std::string message;     // the message of a P field
 };
@@ -54,7 +54,7 @@ void resetFieldOptions(Session& s);
 
 // Sets the flags of the option letters at the start of contents and returns
 // the field's text, from the first character that is not an option letter; an
-// F upper-cases the rest, in a copy in s.scratch that the text then views.
+// F upper-cases the text, in a copy in s.scratch if it holds a lower-case letter.
 std::string_view readOptionPrefix(Session& s, std::string_view contents);
 
 // Reads the option prefix of the field in s.line.fieldText and hands the
