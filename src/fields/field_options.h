@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,20 +13,33 @@ namespace vantorell {
 
 struct Session;
 
-// Per-field flags; deleteLine and zeroDeletesLine last for the whole line.
+// The per-field flags of FieldOptions, a bit each, so that a field's reset
+// is one store and each option letter one "or".
+namespace field {
+enum : uint16_t {
+  NoEvaluate = 1 << 0,
+  SuppressValue = 1 << 1,
+  OwnWidth = 1 << 2,
+  NotCounted = 1 << 3,  // left out of the totals
+  ColumnTotal = 1 << 4,
+  ColumnStart = 1 << 5,
+  BlankIfZero = 1 << 6,
+  AssignLineTotal = 1 << 7,
+  PrintMessage = 1 << 8,
+  SetMessageDevice = 1 << 9,
+};
+}  // namespace field
+
+// A field's flags; deleteLine and zeroDeletesLine last for the whole line.
 struct FieldOptions {
-  bool evaluate = true;
-  bool suppressValue = false;
-  bool ownWidth = false;
-  bool countsInTotals = true;
-  bool columnTotal = false;
-  bool columnStart = false;
-  bool blankIfZero = false;
-  bool assignLineTotal = false;
-  bool printMessage = false;
-  bool setMessageDevice = false;
+  uint16_t flags = 0;  // of namespace field
   bool deleteLine = false;
   bool zeroDeletesLine = false;
+
+  // Whether any of the flags in mask is set.
+  bool any(uint16_t mask) const { return (flags & mask) != 0; }
+  void set(uint16_t mask) { flags |= mask; }
+  void clear(uint16_t mask) { flags &= static_cast<uint16_t>(~mask); }
 };
 
 // How field values are written: "%g" until an F field sets a fixed-point
