@@ -141,7 +141,7 @@ uint16_t optionEffect(char c) {
 }
 
 // readOptionPrefix for contents that begin with an option letter.
-[[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
+std::string_view readOptionLetters(Session& s, std::string_view contents) {
   uint16_t effects = 0;
   size_t lastF = 0;
   size_t at = 0;
