@@ -55,12 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string field = "[[" + std::string(line) + "]]";
     s.line.fieldText = field;
     vantorell::resetFieldOptions(s);
-    s.line.options.blankIfZero = (flags & 4) != 0;
-    s.line.options.ownWidth = (flags & 8) != 0;
+    if ((flags & 4) != 0) s.line.options.set(vantorell::field::BlankIfZero);
+    if ((flags & 8) != 0) s.line.options.set(vantorell::field::OwnWidth);
     shown.clear();  // formatResult appends the value's text
     vantorell::formatResult(s, shown, result);
-    require(s.line.options.ownWidth || shown.size() >= s.line.fieldText.size(),
-            "a value fills its field");
+    require(
+        s.line.options.any(vantorell::field::OwnWidth) || shown.size() >= s.line.fieldText.size(),
+        "a value fills its field");
     require(shown.size() <= s.line.fieldText.size() + 2 * vantorell::kMaxFormatWidth + 320,
             "a value's text is bounded by the format");
   }

@@ -154,21 +154,39 @@ struct Reader {
   } else {
     lexer.token = kSymbolToken[static_cast<uint8_t>(c)];
     in.advance();
+    while (in.current == ' ') in.advance();
+    in.storeInto(lexer);
+    return;
   }
   while (in.current == ' ') in.advance();
+  // A character that begins no name and no number is a token by itself,
+  // which depends on nothing else: it is read now, with the reader at hand.
+  const char next = in.current;
+  if (!isLetter(next) && !isDigit(next) && next != '.') {
+    lexer.following = kSymbolToken[static_cast<uint8_t>(next)];
+    in.advance();
+    while (in.current == ' ') in.advance();
+  }
   in.storeInto(lexer);
 }
 
 }  // namespace
 
 void nextToken(Session& s) {
-  Reader in(s.scratch.lexer);
+  LexerState& lexer = s.scratch.lexer;
+  if (lexer.following != tok::None) {
+    lexer.token = lexer.following;
+    lexer.following = tok::None;
+    return;
+  }
+  Reader in(lexer);
   scanToken(s, in);
 }
 
 void primeLexer(Session& s, std::string_view text) {
   LexerState& lexer = s.scratch.lexer;
   lexer.text = text;
+  lexer.following = tok::None;
   lexer.nesting = 0;
   Reader in(text);
   do {

@@ -23,6 +23,7 @@ enum : TokenCode {
   Number = 252,
   IllegalSymbol = 253,
   UndefinedName = 254,
+  None = 255,  // no token: nothing is read ahead
 };
 }  // namespace tok
 
@@ -36,6 +37,9 @@ struct LexerState {
   size_t position = 0;  // of the character after current
   char current = 0;
   TokenCode token = tok::End;
+  // The operator or end that follows a name or a number, read with it so that
+  // it becomes current without a scan of its own; None when there is none.
+  TokenCode following = tok::None;
   double numberValue = 0.0;
   // The name just scanned, cut to kNameLength characters, and its row in the
   // symbol table (0 for a name in no row).

@@ -52,158 +52,16 @@ FixedFormat readFixedFormat(std::string_view collected) {
   return fixed;
 }
 
-// The F options of a prefix that ends at `end`: each upper-cases the rest of
-// the contents, in a copy in scratch, and the last one's rest sets the number
-// format. Returns the text after the prefix, within the copy. Kept out of
-// line: the other letters only set flags.
-[[gnu::noinline]] std::string_view applyFormatOptions(Session& s, std::string_view contents,
-                                                      size_t firstF, size_t lastF, size_t end) {
-  std::string& rewritten = s.scratch.field.contents;
-  rewritten.assign(contents);
-  for (size_t i = firstF + 1; i <= lastF; ++i) rewritten[i] = upperCase(rewritten[i]);
-  setNumberFormat(s, rewritten, lastF + 1);
-  return std::string_view(rewritten).substr(end);
-}
-
-// Acts on one option letter (already upper-case) other than F, whose format
-// is read once the prefix is known. Returns false for 0, which ends the prefix.
-bool applyOption(Session& s, char letter) {
-  FieldOptions& o = s.line.options;
-  switch (letter) {
-    case 'A':
-      o.countsInTotals = false;
-      return true;
-    case 'B':
-      o.blankIfZero = true;
-      return true;
-    case 'C':
-      o.columnStart = true;
-      return true;
-    case 'D':
-      o.deleteLine = true;
-      return true;
-    case 'E':
-      o.evaluate = false;
-      return true;
-    case 'F':
-      o.suppressValue = true;
-      o.evaluate = false;
-      return true;
-    case 'L':
-      o.assignLineTotal = true;
-      o.evaluate = false;
-      return true;
-    case 'M':
-      o.setMessageDevice = true;
-      o.evaluate = false;
-      return true;
-    case 'O':
-      o.ownWidth = true;
-      return true;
-    case 'P':
-      o.printMessage = true;
-      o.evaluate = false;
-      return true;
-    case 'S':
-      o.suppressValue = true;
-      return true;
-    case 'T':
-      o.columnTotal = true;
-      o.evaluate = false;
-      return true;
-    case 'Z':
-      o.zeroDeletesLine = true;
-      return true;
-    default:  // 0: not an option letter
-      return false;
-  }
-}
-
-}  // namespace
-
-void resetFieldOptions(Session& s) {
-  FieldOptions& o = s.line.options;
-  FieldOptions fresh;
-  fresh.deleteLine = o.deleteLine;
-  fresh.zeroDeletesLine = o.zeroDeletesLine;
-  o = fresh;
-}
-
-namespace {
-
-// The option letters, upper-cased, by their byte in either case; 0 for every
-// other character, which ends the prefix.
-constexpr std::array<char, 256> kOptionLetters = [] {
-  std::array<char, 256> table{};
-  for (char letter : std::string_view("ABCDEFLMOPSTZ")) {
-    table[static_cast<uint8_t>(letter)] = letter;
-    table[static_cast<uint8_t>(letter + ('a' - 'A'))] = letter;
-  }
-  return table;
-}();
-
-char optionLetter(char c) {
-  return kOptionLetters[static_cast<uint8_t>(c)];
-}
-
-// readOptionPrefix for contents that begin with an option letter.
-[[gnu::noinline]] std::string_view readOptionLetters(Session& s, std::string_view contents) {
-  size_t firstF = std::string_view::npos;
-  size_t lastF = 0;
-  size_t at = 0;
-  for (; at < contents.size(); ++at) {
-    const char letter = optionLetter(contents[at]);
-    if (!applyOption(s, letter)) break;
-    if (letter == 'F') {
-      if (firstF == std::string_view::npos) firstF = at;
-      lastF = at;
-    }
-  }
-  if (firstF != std::string_view::npos) return applyFormatOptions(s, contents, firstF, lastF, at);
-  return {contents.data() + at, contents.size() - at};  // at is within contents
-}
-
-}  // namespace
-
-// Most fields begin with a blank, so the letters are looked for only after a
-// look at the first character, with no call.
-std::string_view readOptionPrefix(Session& s, std::string_view contents) {
-  if (contents.empty() || optionLetter(contents[0]) == 0) return contents;
-  return readOptionLetters(s, contents);
-}
-
-void processField(Session& s, std::string& out) {
-  const std::string_view fieldText = s.line.fieldText;
-  resetFieldOptions(s);
-  // fieldText is always "[[", the contents and "]]".
-  const std::string_view text =
-      readOptionPrefix(s, std::string_view(fieldText.data() + 2, fieldText.size() - 4));
-
-  const FieldOptions& o = s.line.options;
-  if (o.printMessage && !s.program.consoleUsed) {
-    if (s.showsProgress()) s.platform.console().write("\n");  // ends the row of progress stars
-    s.program.consoleUsed = true;
-  }
-
-  if (s.inPassOne()) {
-    if (o.columnTotal) registerTotal(s, text);
-    if (o.columnStart) registerStart(s);
-  } else if (s.inPassTwo()) {
-    evaluateField(s, text);
-  } else {
-    renderField(s, text, out);
-  }
-}
-
-void setNumberFormat(Session& s, std::string& text, size_t from) {
+// Reads the number format from the characters an F option is followed by,
+// in either case: each T keeps trailing zeros, and the first characters of
+// the width, point, places and flags make the conversion.
+void readNumberFormat(Session& s, std::string_view rest) {
   NumberFormat& format = s.program.format;
   format.keepTrailingZeros = false;
   char collected[kMaxFormatCharacters];
   size_t kept = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    char c = upperCase(text[i]);
-    text[i] = c;
-    if (c == 'T') {
+  for (const char c : rest) {
+    if (c == 'T' || c == 't') {
       format.keepTrailingZeros = true;
     } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#') {
       // A longer format keeps its first characters.
@@ -212,6 +70,148 @@ void setNumberFormat(Session& s, std::string& text, size_t from) {
   }
   format.general = false;
   format.fixed = readFixedFormat(std::string_view(collected, kept));
+}
+
+// The F options of a prefix that ends at `end`: the last one's rest sets the
+// number format, and the text after the prefix is upper-cased, in a copy in
+// scratch when it holds a lower-case letter. Kept out of line: the other
+// letters only set flags.
+[[gnu::noinline]] std::string_view applyFormatOptions(Session& s, std::string_view contents,
+                                                      size_t lastF, size_t end) {
+  readNumberFormat(s, contents.substr(lastF + 1));
+  const std::string_view text = contents.substr(end);
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return text;  // already as upper-casing leaves it
+  }
+  std::string& rewritten = s.scratch.field.contents;
+  rewritten.assign(text);
+  for (char& c : rewritten) c = upperCase(c);
+  return rewritten;
+}
+
+}  // namespace
+
+void resetFieldOptions(Session& s) {
+  s.line.options.flags = 0;
+}
+
+namespace {
+
+// What an option letter does beside its flags, in bits above theirs: D and Z
+// mark the whole line, an F reads the number format.
+constexpr uint16_t kDeletesLine = 1 << 13;
+constexpr uint16_t kZeroDeletesLine = 1 << 14;
+constexpr uint16_t kFormatLetter = 1 << 15;
+constexpr uint16_t kFieldFlags = kDeletesLine - 1;
+static_assert(field::SetMessageDevice < kDeletesLine);
+
+struct OptionLetter {
+  char letter;
+  uint16_t effect;
+};
+constexpr OptionLetter kOptionEffects[] = {
+    {'A', field::NotCounted},
+    {'B', field::BlankIfZero},
+    {'C', field::ColumnStart},
+    {'D', kDeletesLine},
+    {'E', field::NoEvaluate},
+    {'F', field::SuppressValue | field::NoEvaluate | kFormatLetter},
+    {'L', field::AssignLineTotal | field::NoEvaluate},
+    {'M', field::SetMessageDevice | field::NoEvaluate},
+    {'O', field::OwnWidth},
+    {'P', field::PrintMessage | field::NoEvaluate},
+    {'S', field::SuppressValue},
+    {'T', field::ColumnTotal | field::NoEvaluate},
+    {'Z', kZeroDeletesLine},
+};
+
+// The effect of each option letter by its byte in either case; 0 for every
+// other character, which ends the prefix.
+constexpr std::array<uint16_t, 256> kOptionTable = [] {
+  std::array<uint16_t, 256> table{};
+  for (const OptionLetter& o : kOptionEffects) {
+    table[static_cast<uint8_t>(o.letter)] = o.effect;
+    table[static_cast<uint8_t>(o.letter + ('a' - 'A'))] = o.effect;
+  }
+  return table;
+}();
+
+uint16_t optionEffect(char c) {
+  return kOptionTable[static_cast<uint8_t>(c)];
+}
+
+// readOptionPrefix for contents that begin with an option letter.
+std::string_view readOptionLetters(Session& s, std::string_view contents) {
+  uint16_t effects = 0;
+  size_t lastF = 0;
+  size_t at = 0;
+  for (; at < contents.size(); ++at) {
+    const uint16_t effect = optionEffect(contents[at]);
+    if (effect == 0) break;
+    effects |= effect;
+    if ((effect & kFormatLetter) != 0) lastF = at;
+  }
+  FieldOptions& o = s.line.options;
+  o.set(effects & kFieldFlags);
+  if ((effects & kDeletesLine) != 0) o.deleteLine = true;
+  if ((effects & kZeroDeletesLine) != 0) o.zeroDeletesLine = true;
+  if ((effects & kFormatLetter) != 0) return applyFormatOptions(s, contents, lastF, at);
+  return {contents.data() + at, contents.size() - at};  // at is within contents
+}
+
+}  // namespace
+
+// Most fields begin with a blank, so the letters are looked for only after a
+// look at the first character, with no call.
+std::string_view readOptionPrefix(Session& s, std::string_view contents) {
+  if (contents.empty() || optionEffect(contents[0]) == 0) return contents;
+  return readOptionLetters(s, contents);
+}
+
+namespace {
+
+// Hands the field to its pass's treatment.
+[[gnu::always_inline]] inline void treatField(Session& s, std::string_view text, std::string& out) {
+  const FieldOptions& o = s.line.options;
+  if (s.inPassOne()) {
+    if (o.any(field::ColumnTotal)) registerTotal(s, text);
+    if (o.any(field::ColumnStart)) registerStart(s);
+  } else if (s.inPassTwo()) {
+    if (!showsBlanks(o.flags)) evaluateField(s, text);
+  } else if (showsBlanks(o.flags) && !o.any(field::PrintMessage | field::SetMessageDevice)) {
+    showBlanks(s, out);  // nothing to evaluate and no message to send
+  } else {
+    renderField(s, text, out);
+  }
+}
+
+// treatField for the first P field that uses the console, which ends the row
+// of progress stars first. Out of line, so that the common case calls nothing
+// after the letters.
+[[gnu::noinline]] void treatFirstMessage(Session& s, std::string_view text, std::string& out) {
+  if (s.showsProgress()) s.platform.console().write("\n");
+  s.program.consoleUsed = true;
+  treatField(s, text, out);
+}
+
+}  // namespace
+
+void processField(Session& s, std::string& out) {
+  const std::string_view fieldText = s.line.fieldText;
+  resetFieldOptions(s);
+  // fieldText is always "[[", the contents and "]]".
+  const std::string_view text =
+      readOptionPrefix(s, std::string_view(fieldText.data() + 2, fieldText.size() - 4));
+  if (s.line.options.any(field::PrintMessage) && !s.program.consoleUsed) {
+    treatFirstMessage(s, text, out);
+  } else {
+    treatField(s, text, out);
+  }
+}
+
+void setNumberFormat(Session& s, std::string& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) text[i] = upperCase(text[i]);
+  readNumberFormat(s, std::string_view(text).substr(std::min(from, text.size())));
 }
 
 }  // namespace vantorell

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,20 +13,33 @@ namespace vantorell {
 
 struct Session;
 
-// Per-field flags; deleteLine and zeroDeletesLine last for the whole line.
+// The per-field flags of FieldOptions, a bit each, so that a field's reset
+// is one store and each option letter one "or".
+namespace field {
+enum : uint16_t {
+  NoEvaluate = 1 << 0,
+  SuppressValue = 1 << 1,
+  OwnWidth = 1 << 2,
+  NotCounted = 1 << 3,  // left out of the totals
+  ColumnTotal = 1 << 4,
+  ColumnStart = 1 << 5,
+  BlankIfZero = 1 << 6,
+  AssignLineTotal = 1 << 7,
+  PrintMessage = 1 << 8,
+  SetMessageDevice = 1 << 9,
+};
+}  // namespace field
+
+// A field's flags; deleteLine and zeroDeletesLine last for the whole line.
 struct FieldOptions {
-  bool evaluate = true;
-  bool suppressValue = false;
-  bool ownWidth = false;
-  bool countsInTotals = true;
-  bool columnTotal = false;
-  bool columnStart = false;
-  bool blankIfZero = false;
-  bool assignLineTotal = false;
-  bool printMessage = false;
-  bool setMessageDevice = false;
+  uint16_t flags = 0;  // of namespace field
   bool deleteLine = false;
   bool zeroDeletesLine = false;
+
+  // Whether any of the flags in mask is set.
+  bool any(uint16_t mask) const { return (flags & mask) != 0; }
+  void set(uint16_t mask) { flags |= mask; }
+  void clear(uint16_t mask) { flags &= static_cast<uint16_t>(~mask); }
 };
 
 // How field values are written: "%g" until an F field sets a fixed-point
@@ -39,7 +53,7 @@ struct NumberFormat {
 // Working texts of the field code, kept from field to field so that the
 // common path allocates nothing once they have grown to fit.
 struct FieldWork {
-  std::string contents;    // a field's contents as an F option rewrites them
+  std::string contents;    // a field's text as an F option upper-cases it
   std::string assignment;  // a "%s=%f" assignment text
   std::string message;     // the message of a P field
 };
@@ -54,7 +68,7 @@ void resetFieldOptions(Session& s);
 
 // Sets the flags of the option letters at the start of contents and returns
 // the field's text, from the first character that is not an option letter; an
-// F upper-cases the rest, in a copy in s.scratch that the text then views.
+// F upper-cases the text, in a copy in s.scratch if it holds a lower-case letter.
 std::string_view readOptionPrefix(Session& s, std::string_view contents);
 
 // Reads the option prefix of the field in s.line.fieldText and hands the

@@ -54,8 +54,8 @@ void recordCounted(Session& s, double value) {
 // a single comma is left out.
 void buildMessage(Session& s, std::string_view text, std::string& message) {
   message.clear();
-  s.line.options.suppressValue = false;
-  s.line.options.ownWidth = true;  // embedded values at their own width
+  s.line.options.clear(field::SuppressValue);
+  s.line.options.set(field::OwnWidth);  // embedded values at their own width
   size_t at = 0;
   while (at < text.size()) {
     char c = text[at];
@@ -109,7 +109,7 @@ void writeNumberText(const NumberFormat& format, double value, std::string& out)
 void formatResult(Session& s, std::string& out, double value) {
   const FieldOptions& o = s.line.options;
   const size_t width = s.line.fieldText.size();
-  if (o.suppressValue || (o.blankIfZero && value == 0.0)) {
+  if (o.any(field::SuppressValue) || (o.any(field::BlankIfZero) && value == 0.0)) {
     out.append(width, ' ');
     return;
   }
@@ -117,7 +117,7 @@ void formatResult(Session& s, std::string& out, double value) {
   const size_t length = writeNumber(s.program.format, value, text);
   const size_t kept =
       s.program.format.keepTrailingZeros ? length : withoutTrailingZeros(text, length);
-  const size_t filled = o.ownWidth ? length : std::max(length, width);
+  const size_t filled = o.any(field::OwnWidth) ? length : std::max(length, width);
   const size_t inText = std::min(filled, kNumberTextRoom);
   fillBlocks(text + kept, inText - kept, ' ');  // blanks in place of the zeros left out, too
   out.append(text, inText);
@@ -137,43 +137,51 @@ double assignValue(Session& s, std::string_view name, double value) {
 }
 
 void evaluateField(Session& s, std::string_view text) {
-  const FieldOptions& o = s.line.options;
   LineState& line = s.line;
-  if (o.evaluate) {
+  const uint16_t flags = line.options.flags;  // no evaluation changes them
+  if ((flags & field::NoEvaluate) == 0) {
     double value = 0.0;
     evaluateHere(s, text, value);
-    if (o.countsInTotals) {
+    if ((flags & field::NotCounted) == 0) {
       recordCounted(s, value);
       line.lineTotal += value;
     }
   }
-  if (o.columnTotal) line.lineTotal += assignTotal(s);
-  if (o.assignLineTotal) {
+  if ((flags & (field::ColumnTotal | field::AssignLineTotal)) == 0) return;
+  if ((flags & field::ColumnTotal) != 0) line.lineTotal += assignTotal(s);
+  if ((flags & field::AssignLineTotal) != 0) {
     double value = assignValue(s, text, line.lineTotal);
-    if (o.countsInTotals) recordCounted(s, value);
+    if ((flags & field::NotCounted) == 0) recordCounted(s, value);
   }
 }
 
-void renderField(Session& s, std::string_view text, std::string& out) {
+void showBlanks(Session& s, std::string& out) {
   FieldOptions& o = s.line.options;
+  o.set(field::SuppressValue);
+  if (!o.deleteLine) formatResult(s, out, 0.0);  // a deleted line is not written
+}
+
+void renderField(Session& s, std::string_view text, std::string& out) {
   LineState& line = s.line;
-  double value = 0.0;
-  if (!o.evaluate && !o.columnTotal && !o.assignLineTotal) {
-    o.suppressValue = true;                          // E, F, M and P fields show blanks
-    if (!o.deleteLine) formatResult(s, out, value);  // a deleted line is not written
+  FieldOptions& o = line.options;
+  const uint16_t flags = o.flags;  // as the letters left them: only SuppressValue changes
+  if (showsBlanks(flags)) {
+    showBlanks(s, out);
   } else {
+    double value = 0.0;
     evaluateHere(s, text, value);
-    if (o.assignLineTotal) {
-      o.suppressValue = false;  // an L field always shows its total
+    if ((flags & field::AssignLineTotal) != 0) {
+      o.clear(field::SuppressValue);  // an L field always shows its total
       value = assignValue(s, text, line.lineTotal);
     }
-    if (o.countsInTotals && !o.columnTotal) recordCounted(s, value);
-    if (o.countsInTotals && !o.assignLineTotal) line.lineTotal += value;
+    if ((flags & (field::NotCounted | field::ColumnTotal)) == 0) recordCounted(s, value);
+    if ((flags & (field::NotCounted | field::AssignLineTotal)) == 0) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
     formatResult(s, out, value);
   }
-  if (o.printMessage) sendMessage(s, text);
-  if (o.setMessageDevice) {
+  if ((flags & (field::PrintMessage | field::SetMessageDevice)) == 0) return;
+  if ((flags & field::PrintMessage) != 0) sendMessage(s, text);
+  if ((flags & field::SetMessageDevice) != 0) {
     s.program.names.messageDevice.assign(text.empty() ? text : text.substr(1));
   }
 }

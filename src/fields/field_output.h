@@ -11,12 +11,24 @@ namespace vantorell {
 
 struct Session;
 
-// Pass 2: evaluates the field's text and feeds the totals; writes nothing.
+// Whether a field with these flags is evaluated in no pass and shows blanks:
+// an E, F, M or P field.
+inline bool showsBlanks(uint16_t flags) {
+  return (flags & (field::NoEvaluate | field::ColumnTotal | field::AssignLineTotal)) ==
+         field::NoEvaluate;
+}
+
+// Pass 2: evaluates the field's text and feeds the totals; writes nothing,
+// and does nothing for a field that shows blanks.
 void evaluateField(Session& s, std::string_view text);
 
-// Pass 3: evaluates the field again and appends its output text to out;
-// the blanks of an unevaluated field on a line to be deleted are left out.
+// Pass 3: evaluates the field again and appends its output text to out, and
+// sends its messages.
 void renderField(Session& s, std::string_view text, std::string& out);
+
+// Pass 3 for a field that shows blanks: appends them to out, unless the
+// field's line is to be deleted.
+void showBlanks(Session& s, std::string& out);
 
 // Appends to out value as the field's output text under the current options
 // and number format: blanks when suppressed, trailing fraction zeros blanked

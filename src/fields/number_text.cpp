@@ -38,9 +38,10 @@ bool roundScaled(double magnitude, int places, uint64_t& whole) {
   if (places < 0 || places >= kExactPowers) return false;
   const double m = magnitude * kPowersOfTen[places];
   if (!(m < kWholeLimit)) return false;
-  // m is not negative, so truncating is taking the floor.
-  const auto below = static_cast<double>(static_cast<uint64_t>(m));
-  const double fraction = m - below;
+  // m is not negative, so truncating is taking the floor; below 2^52 it is
+  // exact in a signed conversion, which needs none of the unsigned one's steps.
+  const auto below = static_cast<int64_t>(m);
+  const double fraction = m - static_cast<double>(below);
   if (fraction == 0.5) return false;
   whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
   return true;

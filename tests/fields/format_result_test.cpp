@@ -76,9 +76,9 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
     s.program.format.keepTrailingZeros = c.keepTrailingZeros;
     const std::string field(c.fieldWidth, 'x');
     s.line.fieldText = field;
-    s.line.options.ownWidth = c.ownWidth;
-    s.line.options.blankIfZero = c.blankIfZero;
-    s.line.options.suppressValue = c.suppressValue;
+    if (c.ownWidth) s.line.options.set(field::OwnWidth);
+    if (c.blankIfZero) s.line.options.set(field::BlankIfZero);
+    if (c.suppressValue) s.line.options.set(field::SuppressValue);
     std::string result = "old";
     formatResult(s, result, c.value);
     EXPECT_EQ(result, "old" + c.expected)

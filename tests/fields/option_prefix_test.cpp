@@ -12,16 +12,16 @@ namespace {
 // The flags as letters, in the order of FieldOptions, for compact expectations.
 std::string flagLetters(const FieldOptions& o) {
   std::string f;
-  if (!o.evaluate) f += "e";
-  if (o.suppressValue) f += "S";
-  if (o.ownWidth) f += "O";
-  if (!o.countsInTotals) f += "a";
-  if (o.columnTotal) f += "T";
-  if (o.columnStart) f += "C";
-  if (o.blankIfZero) f += "B";
-  if (o.assignLineTotal) f += "L";
-  if (o.printMessage) f += "P";
-  if (o.setMessageDevice) f += "M";
+  if (o.any(field::NoEvaluate)) f += "e";
+  if (o.any(field::SuppressValue)) f += "S";
+  if (o.any(field::OwnWidth)) f += "O";
+  if (o.any(field::NotCounted)) f += "a";
+  if (o.any(field::ColumnTotal)) f += "T";
+  if (o.any(field::ColumnStart)) f += "C";
+  if (o.any(field::BlankIfZero)) f += "B";
+  if (o.any(field::AssignLineTotal)) f += "L";
+  if (o.any(field::PrintMessage)) f += "P";
+  if (o.any(field::SetMessageDevice)) f += "M";
   if (o.deleteLine) f += "D";
   if (o.zeroDeletesLine) f += "Z";
   return f;
