@@ -102,6 +102,9 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
     }
     from += 16;
     if (from == to) return to;
+  } else if (to < 16) {
+    while (from < to && !set.contains(text[from])) ++from;  // a text shorter than a block
+    return from;
   }
 #endif
   return findAnyOfSeveral(text, from, to, set);
