@@ -17,12 +17,8 @@ namespace {
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
-// Where the first mark stands that the scanner must see: a "[[" that may
-// open a field, and in pass 1 also a '#' or a place where a macro name may
-// begin; npos when there is none. Under an expanded-line bound below a piece,
-// with macros defined, every text is marked at 0, since expansion must cut it.
-size_t firstMark(Session& s, std::string_view text) {
-  if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
+// firstMark in pass 1, out of line, so that the later passes' search is inline.
+[[gnu::noinline]] size_t firstPassOneMark(Session& s, std::string_view text) {
   const MacroTable& macros = s.program.macros;
   if (macros.macrosDefined() && s.program.limits.expandedLine < kMaxLineRead) return 0;
   const size_t n = text.size();
@@ -34,6 +30,15 @@ size_t firstMark(Session& s, std::string_view text) {
     }
   }
   return scan::npos;
+}
+
+// Where the first mark stands that the scanner must see: a "[[" that may
+// open a field, and in pass 1 also a '#' or a place where a macro name may
+// begin; npos when there is none. Under an expanded-line bound below a piece,
+// with macros defined, every text is marked at 0, since expansion must cut it.
+[[gnu::always_inline]] inline size_t firstMark(Session& s, std::string_view text) {
+  if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
+  return firstPassOneMark(s, text);
 }
 
 // Hands on text without marks, a whole number of pieces, as the scanner
