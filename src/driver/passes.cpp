@@ -71,8 +71,9 @@ size_t passPlainLines(Session& s, bool documentToConsole) {
   return mark == scan::npos ? mark : mark - plain.size();
 }
 
-// Works one piece that holds a mark through the scanner.
-void scanPiece(Session& s) {
+// Works one piece that holds a mark through the scanner; returns the line
+// it wrote, which in pass 1 stays in the line buffer.
+std::string_view scanPiece(Session& s) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
   line.reportCounts.clear();
@@ -89,8 +90,10 @@ void scanPiece(Session& s) {
     }
   }
   if (s.showsProgress()) s.platform.console().put('*');
-  if (!s.inPassTwo()) writeLine(s, line.outputLine);
+  const std::string_view written = s.inPassOne() ? line.lineBuffer : line.outputLine;
+  if (!s.inPassTwo()) writeLine(s, written);
   ++s.pass.lineNumber;
+  return written;
 }
 
 // A -M series reads, writes and reopens the same files for every document,
@@ -194,9 +197,8 @@ void processFile(Session& s) {
       passPlainText(s, piece, 1);
       if (s.inPassOne()) s.program.origins.wroteLine(piece, atLineStart);
     } else {
-      scanPiece(s);
-      if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
-      line.outputLine.clear();
+      const std::string_view written = scanPiece(s);
+      if (s.inPassOne()) s.program.origins.wroteLine(written, atLineStart);
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.
