@@ -84,24 +84,33 @@ inline unsigned positionsInFirstBlock(std::string_view text, size_t n, char c) {
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
 // The first position in [from, to) whose byte is in set, or to. A member
-// mostly stands within a few bytes, so a small set's first block is looked
-// at here.
+// mostly stands within a few bytes, so a small set's first two blocks (the
+// second one ending at to, for a short span) are looked at here.
 inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
   if (set.empty() || from >= to) return to;
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
 #ifdef __SSE2__
   if (to - from >= 16 && set.size() <= ByteSet::kFastMembers) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    __m128i any = _mm_setzero_si128();
-    for (size_t i = 0; i < set.size(); ++i) {
-      const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
-      any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
-    }
-    if (const auto held = static_cast<unsigned>(_mm_movemask_epi8(any))) {
+    auto membersAt = [&](size_t start) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+      __m128i any = _mm_setzero_si128();
+      for (size_t i = 0; i < set.size(); ++i) {
+        const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
+      }
+      return static_cast<unsigned>(_mm_movemask_epi8(any));
+    };
+    if (const unsigned held = membersAt(from))
       return from + static_cast<size_t>(__builtin_ctz(held));
-    }
     from += 16;
-    if (from == to) return to;
+    if (to - from <= 16) {
+      // The block that ends at to, less the bytes of it already looked at.
+      const unsigned held = membersAt(to - 16) >> (from + 16 - to);
+      return held != 0 ? from + static_cast<size_t>(__builtin_ctz(held)) : to;
+    }
+    if (const unsigned held = membersAt(from))
+      return from + static_cast<size_t>(__builtin_ctz(held));
+    from += 16;
   } else if (to < 16) {
     while (from < to && !set.contains(text[from])) ++from;  // a text shorter than a block
     return from;
