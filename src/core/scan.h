@@ -210,18 +210,20 @@ struct Lines {
 Lines completeLinesBeyond(std::string_view text, size_t to, char c, size_t limit);
 
 // The complete lines before to. Where a line loop asks, to mostly stands in
-// the first line, a few bytes on, so the first 32 bytes are looked at here.
+// the first line, a few bytes on, so the first 64 bytes are looked at here.
 inline Lines completeLines(std::string_view text, size_t to, char c, size_t limit) {
 #ifdef __SSE2__
-  if (to <= 32 && text.size() >= 32) {
+  if (to <= 64 && text.size() >= 64) {
     const __m128i wanted = _mm_set1_epi8(c);
     const auto* data = reinterpret_cast<const __m128i*>(text.data());
-    const auto low =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data), wanted)));
-    const auto high =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data + 1), wanted)));
-    const uint32_t before = to == 32 ? ~uint32_t{0} : (uint32_t{1} << to) - 1;
-    if (((low | high << 16) & before) == 0) return Lines{};
+    auto held = [&](size_t block) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data + block), wanted))));
+    };
+    uint64_t found = held(0) | held(1) << 16;
+    if (to > 32) found |= held(2) << 32 | held(3) << 48;
+    const uint64_t before = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    if ((found & before) == 0) return Lines{};
   }
 #endif
   return completeLinesBeyond(text, to, c, limit);
