@@ -85,7 +85,8 @@ size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const Byt
 
 // The first position in [from, to) whose byte is in set, or to. A member
 // mostly stands within a few bytes, so a small set's first two blocks (the
-// second one ending at to, for a short span) are looked at here.
+// last one ending at to, for a short span) are looked at here, and a text
+// shorter than a block a byte at a time.
 inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
   if (set.empty() || from >= to) return to;
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
@@ -114,6 +115,16 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
   } else if (to < 16) {
     while (from < to && !set.contains(text[from])) ++from;  // a text shorter than a block
     return from;
+  } else if (set.size() <= ByteSet::kFastMembers) {
+    // A short span in a longer text: the block that ends at to, less its bytes before from.
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + to - 16));
+    __m128i any = _mm_setzero_si128();
+    for (size_t i = 0; i < set.size(); ++i) {
+      const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
+      any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
+    }
+    const unsigned held = static_cast<unsigned>(_mm_movemask_epi8(any)) >> (from + 16 - to);
+    return held != 0 ? from + static_cast<size_t>(__builtin_ctz(held)) : to;
   }
 #endif
   return findAnyOfSeveral(text, from, to, set);
