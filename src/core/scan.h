@@ -189,6 +189,20 @@ inline size_t findDoubled(std::string_view text, size_t from, char c) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
     from += two ? 31 : 15;
+    // A rest of at most two blocks, as a line's mostly is, in the blocks that end the text.
+    if (const size_t rest = text.size() - from; rest <= 32) {
+      const auto* end = reinterpret_cast<const __m128i*>(text.data() + text.size());
+      uint32_t tail =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(end - 1), wanted)))
+          << 16;
+      if (rest > 16) {
+        tail |= static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(end - 2), wanted)));
+      }
+      tail >>= 32 - rest;  // bit 0 stands for from
+      const uint32_t pairs = tail & (tail >> 1);
+      return pairs != 0 ? from + static_cast<size_t>(__builtin_ctz(pairs)) : npos;
+    }
   } else if (text.size() >= 16) {
     if (from >= text.size()) return npos;
     const size_t start = text.size() - 16;
