@@ -171,7 +171,8 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
 // A pair mostly stands a few bytes on, so the first two blocks (or the
-// text's last block, for a short rest) are looked at inline.
+// text's last block, for a short rest), and a rest of two blocks after
+// them, are looked at inline.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
   const __m128i wanted = _mm_set1_epi8(c);
