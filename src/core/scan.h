@@ -84,24 +84,47 @@ inline unsigned positionsInFirstBlock(std::string_view text, size_t n, char c) {
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
 // The first position in [from, to) whose byte is in set, or to. A member
-// mostly stands within a few bytes, so a small set's first block is looked
-// at here.
+// mostly stands within a few bytes, so a small set's first two blocks (the
+// last one ending at to, for a short span) are looked at here, and a text
+// shorter than a block a byte at a time.
 inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const ByteSet& set) {
   if (set.empty() || from >= to) return to;
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
 #ifdef __SSE2__
   if (to - from >= 16 && set.size() <= ByteSet::kFastMembers) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    auto membersAt = [&](size_t start) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+      __m128i any = _mm_setzero_si128();
+      for (size_t i = 0; i < set.size(); ++i) {
+        const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
+      }
+      return static_cast<unsigned>(_mm_movemask_epi8(any));
+    };
+    if (const unsigned held = membersAt(from))
+      return from + static_cast<size_t>(__builtin_ctz(held));
+    from += 16;
+    if (to - from <= 16) {
+      // The block that ends at to, less the bytes of it already looked at.
+      const unsigned held = membersAt(to - 16) >> (from + 16 - to);
+      return held != 0 ? from + static_cast<size_t>(__builtin_ctz(held)) : to;
+    }
+    if (const unsigned held = membersAt(from))
+      return from + static_cast<size_t>(__builtin_ctz(held));
+    from += 16;
+  } else if (to < 16) {
+    while (from < to && !set.contains(text[from])) ++from;  // a text shorter than a block
+    return from;
+  } else if (set.size() <= ByteSet::kFastMembers) {
+    // A short span in a longer text: the block that ends at to, less its bytes before from.
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + to - 16));
     __m128i any = _mm_setzero_si128();
     for (size_t i = 0; i < set.size(); ++i) {
       const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
       any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
     }
-    if (const auto held = static_cast<unsigned>(_mm_movemask_epi8(any))) {
-      return from + static_cast<size_t>(__builtin_ctz(held));
-    }
-    from += 16;
-    if (from == to) return to;
+    const unsigned held = static_cast<unsigned>(_mm_movemask_epi8(any)) >> (from + 16 - to);
+    return held != 0 ? from + static_cast<size_t>(__builtin_ctz(held)) : to;
   }
 #endif
   return findAnyOfSeveral(text, from, to, set);
@@ -148,7 +171,8 @@ size_t findDoubledBeyond(std::string_view text, size_t from, char c);
 // The first position from from on where c stands twice in a row, or npos.
 // For a doubled character this is where the forward scan of findText stops.
 // A pair mostly stands a few bytes on, so the first two blocks (or the
-// text's last block, for a short rest) are looked at inline.
+// text's last block, for a short rest), and a rest of two blocks after
+// them, are looked at inline.
 inline size_t findDoubled(std::string_view text, size_t from, char c) {
 #ifdef __SSE2__
   const __m128i wanted = _mm_set1_epi8(c);
@@ -166,6 +190,20 @@ inline size_t findDoubled(std::string_view text, size_t from, char c) {
       return from + static_cast<size_t>(__builtin_ctz(pairs));
     }
     from += two ? 31 : 15;
+    // A rest of at most two blocks, as a line's mostly is, in the blocks that end the text.
+    if (const size_t rest = text.size() - from; rest <= 32) {
+      const auto* end = reinterpret_cast<const __m128i*>(text.data() + text.size());
+      uint32_t tail =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(end - 1), wanted)))
+          << 16;
+      if (rest > 16) {
+        tail |= static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(end - 2), wanted)));
+      }
+      tail >>= 32 - rest;  // bit 0 stands for from
+      const uint32_t pairs = tail & (tail >> 1);
+      return pairs != 0 ? from + static_cast<size_t>(__builtin_ctz(pairs)) : npos;
+    }
   } else if (text.size() >= 16) {
     if (from >= text.size()) return npos;
     const size_t start = text.size() - 16;
@@ -198,18 +236,20 @@ struct Lines {
 Lines completeLinesBeyond(std::string_view text, size_t to, char c, size_t limit);
 
 // The complete lines before to. Where a line loop asks, to mostly stands in
-// the first line, a few bytes on, so the first 32 bytes are looked at here.
+// the first line, a few bytes on, so the first 64 bytes are looked at here.
 inline Lines completeLines(std::string_view text, size_t to, char c, size_t limit) {
 #ifdef __SSE2__
-  if (to <= 32 && text.size() >= 32) {
+  if (to <= 64 && text.size() >= 64) {
     const __m128i wanted = _mm_set1_epi8(c);
     const auto* data = reinterpret_cast<const __m128i*>(text.data());
-    const auto low =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data), wanted)));
-    const auto high =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data + 1), wanted)));
-    const uint32_t before = to == 32 ? ~uint32_t{0} : (uint32_t{1} << to) - 1;
-    if (((low | high << 16) & before) == 0) return Lines{};
+    auto held = [&](size_t block) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(data + block), wanted))));
+    };
+    uint64_t found = held(0) | held(1) << 16;
+    if (to > 32) found |= held(2) << 32 | held(3) << 48;
+    const uint64_t before = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    if ((found & before) == 0) return Lines{};
   }
 #endif
   return completeLinesBeyond(text, to, c, limit);

@@ -17,12 +17,8 @@ namespace {
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
-// Where the first mark stands that the scanner must see: a "[[" that may
-// open a field, and in pass 1 also a '#' or a place where a macro name may
-// begin; npos when there is none. Under an expanded-line bound below a piece,
-// with macros defined, every text is marked at 0, since expansion must cut it.
-size_t firstMark(Session& s, std::string_view text) {
-  if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
+// firstMark in pass 1, out of line, so that the later passes' search is inline.
+[[gnu::noinline]] size_t firstPassOneMark(Session& s, std::string_view text) {
   const MacroTable& macros = s.program.macros;
   if (macros.macrosDefined() && s.program.limits.expandedLine < kMaxLineRead) return 0;
   const size_t n = text.size();
@@ -34,6 +30,15 @@ size_t firstMark(Session& s, std::string_view text) {
     }
   }
   return scan::npos;
+}
+
+// Where the first mark stands that the scanner must see: a "[[" that may
+// open a field, and in pass 1 also a '#' or a place where a macro name may
+// begin; npos when there is none. Under an expanded-line bound below a piece,
+// with macros defined, every text is marked at 0, since expansion must cut it.
+[[gnu::always_inline]] inline size_t firstMark(Session& s, std::string_view text) {
+  if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
+  return firstPassOneMark(s, text);
 }
 
 // Hands on text without marks, a whole number of pieces, as the scanner
@@ -66,8 +71,9 @@ size_t passPlainLines(Session& s, bool documentToConsole) {
   return mark == scan::npos ? mark : mark - plain.size();
 }
 
-// Works one piece that holds a mark through the scanner.
-void scanPiece(Session& s) {
+// Works one piece that holds a mark through the scanner; returns the line
+// it wrote, which in pass 1 stays in the line buffer.
+std::string_view scanPiece(Session& s) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
   line.reportCounts.clear();
@@ -84,8 +90,10 @@ void scanPiece(Session& s) {
     }
   }
   if (s.showsProgress()) s.platform.console().put('*');
-  if (!s.inPassTwo()) writeLine(s, line.outputLine);
+  const std::string_view written = s.inPassOne() ? line.lineBuffer : line.outputLine;
+  if (!s.inPassTwo()) writeLine(s, written);
   ++s.pass.lineNumber;
+  return written;
 }
 
 // A -M series reads, writes and reopens the same files for every document,
@@ -189,9 +197,8 @@ void processFile(Session& s) {
       passPlainText(s, piece, 1);
       if (s.inPassOne()) s.program.origins.wroteLine(piece, atLineStart);
     } else {
-      scanPiece(s);
-      if (s.inPassOne()) s.program.origins.wroteLine(line.outputLine, atLineStart);
-      line.outputLine.clear();
+      const std::string_view written = scanPiece(s);
+      if (s.inPassOne()) s.program.origins.wroteLine(written, atLineStart);
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.

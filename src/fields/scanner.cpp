@@ -104,7 +104,6 @@ void scanLine(Session& s) {
   line.outputLine.clear();
   line.column = 0;
   if (walks) walkLine(s);
-  if (s.inPassOne()) line.outputLine.swap(line.lineBuffer);  // the line as it stands
 }
 
 }  // namespace vantorell
