@@ -209,8 +209,9 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
 
 void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
                            size_t from, size_t to, std::vector<NameUse>& found) const {
-  scan::forEachMember(text, from, to, firstBytes_,
-                      [&](size_t at) { namesAt(entries, text, at, found); });
+  for (size_t at = from; (at = scan::findAnyOf(text, at, to, firstBytes_)) < to; ++at) {
+    namesAt(entries, text, at, found);
+  }
 }
 
 // The long names that begin the rest of text at position at: the highest
