@@ -264,9 +264,11 @@ void newStamp(MacroArguments& a, size_t entries) {
 
 // Puts among the candidates, kept in descending order of names, every found
 // macro not met in this expansion yet that compares higher than the last one
-// applied; the bounds of each name met take in the uses found.
-void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last,
-                   size_t size) {
+// applied; the bounds of each name met take in the uses found. Inline: a
+// text mostly brings in a name or two, for which a call costs as much as the work.
+[[gnu::always_inline]] inline void addCandidates(MacroArguments& a,
+                                                 const std::vector<MacroEntry>& entries,
+                                                 MacroId last, size_t size) {
   auto entry = [&entries](MacroId id) -> const MacroEntry& {
     return entries[static_cast<size_t>(id)];
   };
