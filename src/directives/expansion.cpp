@@ -98,14 +98,17 @@ void moveToOut(ExpansionGap& g, size_t n) {
   g.pendBegin += n;
 }
 
+// Widens the gap to at least n characters: the first time in a pass by just
+// what is missing, as most passes widen it once, and after that by at least
+// the text's size, so that the widenings cost time in proportion to the text.
 void reserveGap(ExpansionGap& g, size_t n) {
-  if (g.pendBegin - g.outEnd >= n) return;
+  const size_t width = g.pendBegin - g.outEnd;
+  if (width >= n) return;
   std::string& text = *g.text;
-  size_t pendLength = text.size() - g.pendBegin;
-  size_t size = std::max(text.size() * 2, g.outEnd + n + pendLength + 64);
-  text.resize(size);
-  std::memmove(text.data() + size - pendLength, text.data() + g.pendBegin, pendLength);
-  g.pendBegin = size - pendLength;
+  const size_t grow = g.widened ? std::max(n - width, text.size() + 64) : n - width;
+  text.insert(g.pendBegin, grow, '\0');
+  g.pendBegin += grow;
+  g.widened = true;
 }
 
 void putOut(ExpansionGap& g, std::string_view part) {
@@ -120,6 +123,7 @@ void putPending(ExpansionGap& g, std::string_view part) {
 }
 
 void closeGap(ExpansionGap& g) {
+  if (g.outEnd == g.pendBegin) return;  // a gap filled up by what was put in
   std::string& text = *g.text;
   size_t pendLength = text.size() - g.pendBegin;
   std::memmove(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
