@@ -60,16 +60,12 @@ void noteCut(Session& s) {
   noteCut(s);
 }
 
-// Sets made to the expansion of the use of name at position in text (the
-// body itself when it is its own expansion, else the arguments' buffer) and
-// returns how many characters of text, from position on, it takes the place of.
-size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
-                 std::string_view body, bool hasReference, std::string_view& made) {
-  if (!hasReference && !s.program.directives.overtypeMode &&
-      body.size() <= s.program.limits.expandedLine) {
-    made = body;
-    return name.size();
-  }
+// expandUse for a use whose expansion is built in the arguments' buffer,
+// where it is left. Out of line, so that a use replaced by its body saves no
+// registers for it.
+[[gnu::noinline]] size_t expandIntoBuffer(Session& s, std::string_view text, size_t position,
+                                          std::string_view name, std::string_view body,
+                                          bool hasReference) {
   MacroArguments& a = argumentsOf(s);
   a.argumentListLength = 0;
   a.argumentsPending = true;
@@ -79,13 +75,26 @@ size_t expandUse(Session& s, std::string_view text, size_t position, std::string
   expansion.clear();
   substituteParameters(s, expansion, body, hasReference);
   a.useText = {};
-  made = expansion;
   if (!s.program.directives.overtypeMode) return name.size() + a.argumentListLength;
   // Overtype: a short expansion is filled out to the name's length, and the
   // expansion writes over the name and what follows it, the line end too.
   if (expansion.size() < name.size()) expansion.append(name.size() - expansion.size(), ' ');
-  made = expansion;
   return std::min(expansion.size(), text.size() - position);
+}
+
+// Sets made to the expansion of the use of name at position in text (the
+// body itself when it is its own expansion, else the arguments' buffer) and
+// returns how many characters of text, from position on, it takes the place of.
+inline size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
+                        std::string_view body, bool hasReference, std::string_view& made) {
+  if (!hasReference && !s.program.directives.overtypeMode &&
+      body.size() <= s.program.limits.expandedLine) {
+    made = body;
+    return name.size();
+  }
+  const size_t replaced = expandIntoBuffer(s, text, position, name, body, hasReference);
+  made = argumentsOf(s).expansion;
+  return replaced;
 }
 
 // The gap's operations. Moving text from the rest to the final part, and
