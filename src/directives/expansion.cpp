@@ -140,9 +140,13 @@ void closeGap(ExpansionGap& g) {
 }
 
 // After a use is replaced: cuts what would reach beyond the bound on a line,
-// from the end of the rest and then of the expansion, keeping the line end.
-void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd, size_t bound) {
+// from the end of the rest and then of the expansion, which it leaves in the
+// arguments' buffer, keeping the line end. Out of line, as few uses need it.
+[[gnu::noinline]] void boundReplacement(ExpansionGap& g, std::string& expansion,
+                                        std::string_view made, size_t bound) {
+  if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
   std::string& text = *g.text;
+  const bool lineEnd = text.back() == '\n';  // the text's end is as the use found it
   size_t restLength = text.size() - g.pendBegin;
   size_t total = g.outEnd + restLength + expansion.size();
   if (total <= bound) return;
@@ -204,7 +208,6 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   bool anyCut = false;
   auto consumed = [&newInPending](size_t n) { newInPending -= std::min(n, newInPending); };
   for (;;) {
-    bool lineEnd = text.back() == '\n';
     size_t pendLength = text.size() - g.pendBegin;
     std::string_view made;
     size_t replaced =
@@ -216,8 +219,7 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
     g.pendBegin += replaced;
     consumed(at + replaced);
     if (cut) {
-      if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
-      boundReplacement(g, expansion, lineEnd, bound);
+      boundReplacement(g, expansion, made, bound);
       made = expansion;
       anyCut = true;
       tail = 0;  // the text lost its end
