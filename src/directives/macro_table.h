@@ -85,6 +85,7 @@ class MacroIndex {
     found.clear();
     to = std::min(to, text.size());
     if (from >= to || !scan::mayHoldAnyOf(text, from, to, firstBytes_)) return;
+    if (text.size() < 16 && !holdsFirstByte(text, from, to)) return;  // most answers
     namesFrom(entries, text, from, to, found);
   }
 
@@ -138,6 +139,14 @@ class MacroIndex {
 
   static size_t pairIndex(unsigned char first, unsigned char second) {
     return size_t{first} << 8 | second;
+  }
+
+  // Whether text[from, to) holds a name's first byte, looked at byte by byte.
+  bool holdsFirstByte(std::string_view text, size_t from, size_t to) const {
+    for (; from < to; ++from) {
+      if (firstBytes_.contains(text[from])) return true;
+    }
+    return false;
   }
 
   // The first kDepth bytes of text from position at; zero bytes past its end.
