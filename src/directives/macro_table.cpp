@@ -64,19 +64,40 @@ inline MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
   return start;
 }
 
-// The first length bytes of start, the others zero.
-MacroIndex::Start MacroIndex::leading(const Start& start, size_t length) {
-  auto firstBytes = [](uint64_t word, size_t n) -> uint64_t {
-    if (n >= 8) return word;
+namespace {
+
+// For each length of start, the bits of its bytes in the two words of a start.
+struct StartMasks {
+  uint64_t low[MacroIndex::kDepth + 1];
+  uint64_t high[MacroIndex::kDepth + 1];
+};
+
+constexpr StartMasks startMasks() {
+  auto firstBytes = [](size_t n) -> uint64_t {
+    if (n >= 8) return ~uint64_t{0};
     if (n == 0) return 0;
     const size_t dropped = 64 - 8 * n;
     if constexpr (std::endian::native == std::endian::little) {
-      return word << dropped >> dropped;
+      return ~uint64_t{0} << dropped >> dropped;
     } else {
-      return word >> dropped << dropped;
+      return ~uint64_t{0} >> dropped << dropped;
     }
   };
-  return {firstBytes(start.low, length), firstBytes(start.high, length < 8 ? 0 : length - 8)};
+  StartMasks masks{};
+  for (size_t n = 0; n <= MacroIndex::kDepth; ++n) {
+    masks.low[n] = firstBytes(n);
+    masks.high[n] = firstBytes(n < 8 ? 0 : n - 8);
+  }
+  return masks;
+}
+
+constexpr StartMasks kStartMasks = startMasks();
+
+}  // namespace
+
+// The first length bytes of start, the others zero.
+MacroIndex::Start MacroIndex::leading(const Start& start, size_t length) {
+  return {start.low & kStartMasks.low[length], start.high & kStartMasks.high[length]};
 }
 
 size_t MacroIndex::slotOf(const Start& start, size_t length) const {
