@@ -107,8 +107,7 @@ size_t MacroIndex::slotOf(const Start& start, size_t length) const {
 }
 
 const MacroIndex::Slot* MacroIndex::find(const Start& start, size_t length) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = slotOf(start, length);; at = (at + 1) & mask) {
+  for (size_t at = slotOf(start, length);; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];
     if (slot.length == length && slot.start == start) return &slot;
     if (slot.length == 0) return nullptr;
@@ -132,7 +131,8 @@ void MacroIndex::grow() {
   std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
   old.swap(slots_);
   shift_ = 64 - std::countr_zero(slots_.size());
-  const size_t mask = slots_.size() - 1;
+  mask_ = slots_.size() - 1;
+  const size_t mask = mask_;
   for (const Slot& slot : old) {
     if (slot.length == 0) continue;
     size_t at = slotOf(slot.start, slot.length);

@@ -173,6 +173,7 @@ class MacroIndex {
   std::vector<Slot> slots_;
   size_t used_ = 0;
   int shift_ = 64;                           // 64 less the bits of the table's size
+  size_t mask_ = 0;                          // the table's size less one
   scan::ByteSet firstBytes_;                 // the first bytes of the names
   scan::ByteSet laterBytes_;                 // the bytes after the first
   scan::ByteSet lastBytes_;                  // the last bytes of the longer names
