@@ -230,8 +230,15 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
 
 void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
                            size_t from, size_t to, std::vector<NameUse>& found) const {
-  for (size_t at = from; (at = scan::findAnyOf(text, at, to, firstBytes_)) < to; ++at) {
-    namesAt(entries, text, at, found);
+  // The places of first bytes are gathered a piece at a time, so that the
+  // block scan makes no call at each, and then looked at one by one.
+  constexpr size_t kPiece = 64;
+  size_t places[kPiece];
+  for (size_t begin = from; begin < to; begin += kPiece) {
+    size_t count = 0;
+    scan::forEachMember(text, begin, std::min(to, begin + kPiece), firstBytes_,
+                        [&](size_t at) { places[count++] = at; });
+    for (size_t i = 0; i < count; ++i) namesAt(entries, text, places[i], found);
   }
 }
 
