@@ -232,7 +232,7 @@ void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_v
                            size_t from, size_t to, std::vector<NameUse>& found) const {
   // The places of first bytes are gathered a piece at a time, so that the
   // block scan makes no call at each, and then looked at one by one.
-  constexpr size_t kPiece = 64;
+  constexpr size_t kPiece = 128;
   size_t places[kPiece];
   for (size_t begin = from; begin < to; begin += kPiece) {
     size_t count = 0;
