@@ -60,16 +60,12 @@ void noteCut(Session& s) {
   noteCut(s);
 }
 
-// Sets made to the expansion of the use of name at position in text (the
-// body itself when it is its own expansion, else the arguments' buffer) and
-// returns how many characters of text, from position on, it takes the place of.
-size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
-                 std::string_view body, bool hasReference, std::string_view& made) {
-  if (!hasReference && !s.program.directives.overtypeMode &&
-      body.size() <= s.program.limits.expandedLine) {
-    made = body;
-    return name.size();
-  }
+// expandUse for a use whose expansion is built in the arguments' buffer,
+// where it is left. Out of line, so that a use replaced by its body saves no
+// registers for it.
+[[gnu::noinline]] size_t expandIntoBuffer(Session& s, std::string_view text, size_t position,
+                                          std::string_view name, std::string_view body,
+                                          bool hasReference) {
   MacroArguments& a = argumentsOf(s);
   a.argumentListLength = 0;
   a.argumentsPending = true;
@@ -79,13 +75,51 @@ size_t expandUse(Session& s, std::string_view text, size_t position, std::string
   expansion.clear();
   substituteParameters(s, expansion, body, hasReference);
   a.useText = {};
-  made = expansion;
   if (!s.program.directives.overtypeMode) return name.size() + a.argumentListLength;
   // Overtype: a short expansion is filled out to the name's length, and the
   // expansion writes over the name and what follows it, the line end too.
   if (expansion.size() < name.size()) expansion.append(name.size() - expansion.size(), ' ');
-  made = expansion;
   return std::min(expansion.size(), text.size() - position);
+}
+
+// Sets made to the expansion of the use of name at position in text (the
+// body itself when it is its own expansion, else the arguments' buffer) and
+// returns how many characters of text, from position on, it takes the place of.
+inline size_t expandUse(Session& s, std::string_view text, size_t position, std::string_view name,
+                        std::string_view body, bool hasReference, std::string_view& made) {
+  if (!hasReference && !s.program.directives.overtypeMode &&
+      body.size() <= s.program.limits.expandedLine) {
+    made = body;
+    return name.size();
+  }
+  const size_t replaced = expandIntoBuffer(s, text, position, name, body, hasReference);
+  made = argumentsOf(s).expansion;
+  return replaced;
+}
+
+// Copies n bytes from source to target, which may overlap. Most parts that
+// the gap moves are names, bodies and short rests: up to 16 bytes move in
+// two loads and two stores that may overlap, without a call.
+inline void moveBytes(char* target, const char* source, size_t n) {
+  auto move = [&](auto word) {
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, source, sizeof word);
+    std::memcpy(&tail, source + n - sizeof word, sizeof word);
+    std::memcpy(target, &head, sizeof word);
+    std::memcpy(target + n - sizeof word, &tail, sizeof word);
+  };
+  if (n > 16) {
+    std::memmove(target, source, n);
+  } else if (n >= 8) {
+    move(uint64_t{});
+  } else if (n >= 4) {
+    move(uint32_t{});
+  } else if (n >= 2) {
+    move(uint16_t{});
+  } else if (n == 1) {
+    *target = *source;
+  }
 }
 
 // The gap's operations. Moving text from the rest to the final part, and
@@ -93,43 +127,51 @@ size_t expandUse(Session& s, std::string_view text, size_t position, std::string
 void moveToOut(ExpansionGap& g, size_t n) {
   char* data = g.text->data();
   // Until the gap opens, what moves is already in place.
-  if (g.outEnd != g.pendBegin) std::memmove(data + g.outEnd, data + g.pendBegin, n);
+  if (g.outEnd != g.pendBegin) moveBytes(data + g.outEnd, data + g.pendBegin, n);
   g.outEnd += n;
   g.pendBegin += n;
 }
 
+// Widens the gap to at least n characters: the first time in a pass by just
+// what is missing, as most passes widen it once, and after that by at least
+// the text's size, so that the widenings cost time in proportion to the text.
 void reserveGap(ExpansionGap& g, size_t n) {
-  if (g.pendBegin - g.outEnd >= n) return;
+  const size_t width = g.pendBegin - g.outEnd;
+  if (width >= n) return;
   std::string& text = *g.text;
-  size_t pendLength = text.size() - g.pendBegin;
-  size_t size = std::max(text.size() * 2, g.outEnd + n + pendLength + 64);
-  text.resize(size);
-  std::memmove(text.data() + size - pendLength, text.data() + g.pendBegin, pendLength);
-  g.pendBegin = size - pendLength;
+  const size_t grow = g.widened ? std::max(n - width, text.size() + 64) : n - width;
+  text.insert(g.pendBegin, grow, '\0');
+  g.pendBegin += grow;
+  g.widened = true;
 }
 
 void putOut(ExpansionGap& g, std::string_view part) {
-  std::memcpy(g.text->data() + g.outEnd, part.data(), part.size());
+  moveBytes(g.text->data() + g.outEnd, part.data(), part.size());
   g.outEnd += part.size();
 }
 
 void putPending(ExpansionGap& g, std::string_view part) {
   if (part.empty()) return;  // the common case: the expansion is no longer than the body
   g.pendBegin -= part.size();
-  std::memcpy(g.text->data() + g.pendBegin, part.data(), part.size());
+  moveBytes(g.text->data() + g.pendBegin, part.data(), part.size());
 }
 
 void closeGap(ExpansionGap& g) {
+  if (g.outEnd == g.pendBegin) return;  // a gap filled up by what was put in
   std::string& text = *g.text;
   size_t pendLength = text.size() - g.pendBegin;
-  std::memmove(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
+  moveBytes(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
   text.resize(g.outEnd + pendLength);
 }
 
 // After a use is replaced: cuts what would reach beyond the bound on a line,
-// from the end of the rest and then of the expansion, keeping the line end.
-void boundReplacement(ExpansionGap& g, std::string& expansion, bool lineEnd, size_t bound) {
+// from the end of the rest and then of the expansion, which it leaves in the
+// arguments' buffer, keeping the line end. Out of line, as few uses need it.
+[[gnu::noinline]] void boundReplacement(ExpansionGap& g, std::string& expansion,
+                                        std::string_view made, size_t bound) {
+  if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
   std::string& text = *g.text;
+  const bool lineEnd = text.back() == '\n';  // the text's end is as the use found it
   size_t restLength = text.size() - g.pendBegin;
   size_t total = g.outEnd + restLength + expansion.size();
   if (total <= bound) return;
@@ -191,7 +233,6 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
   bool anyCut = false;
   auto consumed = [&newInPending](size_t n) { newInPending -= std::min(n, newInPending); };
   for (;;) {
-    bool lineEnd = text.back() == '\n';
     size_t pendLength = text.size() - g.pendBegin;
     std::string_view made;
     size_t replaced =
@@ -203,8 +244,7 @@ bool applyMacro(Session& s, std::string& text, size_t from, const MacroEntry& ma
     g.pendBegin += replaced;
     consumed(at + replaced);
     if (cut) {
-      if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
-      boundReplacement(g, expansion, lineEnd, bound);
+      boundReplacement(g, expansion, made, bound);
       made = expansion;
       anyCut = true;
       tail = 0;  // the text lost its end
@@ -264,9 +304,11 @@ void newStamp(MacroArguments& a, size_t entries) {
 
 // Puts among the candidates, kept in descending order of names, every found
 // macro not met in this expansion yet that compares higher than the last one
-// applied; the bounds of each name met take in the uses found.
-void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last,
-                   size_t size) {
+// applied; the bounds of each name met take in the uses found. Inline: a
+// text mostly brings in a name or two, for which a call costs as much as the work.
+[[gnu::always_inline]] inline void addCandidates(MacroArguments& a,
+                                                 const std::vector<MacroEntry>& entries,
+                                                 MacroId last, size_t size) {
   auto entry = [&entries](MacroId id) -> const MacroEntry& {
     return entries[static_cast<size_t>(id)];
   };

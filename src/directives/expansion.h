@@ -25,6 +25,7 @@ struct ExpansionGap {
   std::string* text = nullptr;
   size_t outEnd = 0;     // the final part is (*text)[0, outEnd)
   size_t pendBegin = 0;  // the rest is (*text)[pendBegin, size)
+  bool widened = false;  // the gap was widened in this pass
 
   std::string_view pending() const { return {text->data() + pendBegin, text->size() - pendBegin}; }
   // The first at most limit characters of the text as it stands.

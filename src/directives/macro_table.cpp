@@ -81,19 +81,40 @@ inline MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
   return start;
 }
 
-// The first length bytes of start, the others zero.
-MacroIndex::Start MacroIndex::leading(const Start& start, size_t length) {
-  auto firstBytes = [](uint64_t word, size_t n) -> uint64_t {
-    if (n >= 8) return word;
+namespace {
+
+// For each length of start, the bits of its bytes in the two words of a start.
+struct StartMasks {
+  uint64_t low[MacroIndex::kDepth + 1];
+  uint64_t high[MacroIndex::kDepth + 1];
+};
+
+constexpr StartMasks startMasks() {
+  auto firstBytes = [](size_t n) -> uint64_t {
+    if (n >= 8) return ~uint64_t{0};
     if (n == 0) return 0;
     const size_t dropped = 64 - 8 * n;
     if constexpr (std::endian::native == std::endian::little) {
-      return word << dropped >> dropped;
+      return ~uint64_t{0} << dropped >> dropped;
     } else {
-      return word >> dropped << dropped;
+      return ~uint64_t{0} >> dropped << dropped;
     }
   };
-  return {firstBytes(start.low, length), firstBytes(start.high, length < 8 ? 0 : length - 8)};
+  StartMasks masks{};
+  for (size_t n = 0; n <= MacroIndex::kDepth; ++n) {
+    masks.low[n] = firstBytes(n);
+    masks.high[n] = firstBytes(n < 8 ? 0 : n - 8);
+  }
+  return masks;
+}
+
+constexpr StartMasks kStartMasks = startMasks();
+
+}  // namespace
+
+// The first length bytes of start, the others zero.
+MacroIndex::Start MacroIndex::leading(const Start& start, size_t length) {
+  return {start.low & kStartMasks.low[length], start.high & kStartMasks.high[length]};
 }
 
 size_t MacroIndex::slotOf(const Start& start, size_t length) const {
@@ -103,8 +124,7 @@ size_t MacroIndex::slotOf(const Start& start, size_t length) const {
 }
 
 const MacroIndex::Slot* MacroIndex::find(const Start& start, size_t length) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = slotOf(start, length);; at = (at + 1) & mask) {
+  for (size_t at = slotOf(start, length);; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];
     if (slot.length == length && slot.start == start) return &slot;
     if (slot.length == 0) return nullptr;
@@ -128,7 +148,8 @@ void MacroIndex::grow() {
   std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
   old.swap(slots_);
   shift_ = 64 - std::countr_zero(slots_.size());
-  const size_t mask = slots_.size() - 1;
+  mask_ = slots_.size() - 1;
+  const size_t mask = mask_;
   for (const Slot& slot : old) {
     if (slot.length == 0) continue;
     size_t at = slotOf(slot.start, slot.length);
@@ -226,8 +247,16 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
 
 void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
                            size_t from, size_t to, std::vector<NameUse>& found) const {
-  scan::forEachMember(text, from, to, firstBytes_,
-                      [&](size_t at) { namesAt(entries, text, at, found); });
+  // The places of first bytes are gathered a piece at a time, so that the
+  // block scan makes no call at each, and then looked at one by one.
+  constexpr size_t kPiece = 128;
+  size_t places[kPiece];
+  for (size_t begin = from; begin < to; begin += kPiece) {
+    size_t count = 0;
+    scan::forEachMember(text, begin, std::min(to, begin + kPiece), firstBytes_,
+                        [&](size_t at) { places[count++] = at; });
+    for (size_t i = 0; i < count; ++i) namesAt(entries, text, places[i], found);
+  }
 }
 
 // The long names that begin the rest of text at position at: the highest

@@ -85,6 +85,7 @@ class MacroIndex {
     found.clear();
     to = std::min(to, text.size());
     if (from >= to || !scan::mayHoldAnyOf(text, from, to, firstBytes_)) return;
+    if (text.size() < 16 && !holdsFirstByte(text, from, to)) return;  // most answers
     namesFrom(entries, text, from, to, found);
   }
 
@@ -140,6 +141,14 @@ class MacroIndex {
     return size_t{first} << 8 | second;
   }
 
+  // Whether text[from, to) holds a name's first byte, looked at byte by byte.
+  bool holdsFirstByte(std::string_view text, size_t from, size_t to) const {
+    for (; from < to; ++from) {
+      if (firstBytes_.contains(text[from])) return true;
+    }
+    return false;
+  }
+
   // The first kDepth bytes of text from position at; zero bytes past its end.
   static Start startOf(std::string_view text, size_t at);
   static Start leading(const Start& start, size_t length);
@@ -164,6 +173,7 @@ class MacroIndex {
   std::vector<Slot> slots_;
   size_t used_ = 0;
   int shift_ = 64;                           // 64 less the bits of the table's size
+  size_t mask_ = 0;                          // the table's size less one
   scan::ByteSet firstBytes_;                 // the first bytes of the names
   scan::ByteSet laterBytes_;                 // the bytes after the first
   scan::ByteSet lastBytes_;                  // the last bytes of the longer names
