@@ -69,9 +69,7 @@ long findTextFrom(std::string_view text, std::string_view pattern, size_t from) 
   return -1;
 }
 
-void translateCarets(std::string& text, size_t from) {
-  size_t caret = text.find('^', from);
-  if (caret == std::string::npos) return;
+void translateCaretsAt(std::string& text, size_t caret) {
   // An escape takes two characters and gives one or none, so the result is
   // written over what has been read.
   size_t written = caret;

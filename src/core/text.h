@@ -16,9 +16,16 @@ long findText(std::string_view text, std::string_view pattern);
 // The same scan starting at position from; the result counts from the start of text.
 long findTextFrom(std::string_view text, std::string_view pattern, size_t from);
 
+// Turns the caret escapes of text from position caret on, where a caret
+// stands, into control characters, in place; what comes before stays as it is.
+void translateCaretsAt(std::string& text, size_t caret);
+
 // Turns the caret escapes of text from position from on into control
 // characters, in place; what comes before from stays as it is.
-void translateCarets(std::string& text, size_t from = 0);
+inline void translateCarets(std::string& text, size_t from = 0) {
+  const size_t caret = text.find('^', from);
+  if (caret != std::string::npos) translateCaretsAt(text, caret);
+}
 
 // A to Z for a to z; nothing else changes.
 inline char upperCase(char c) {

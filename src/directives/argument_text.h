@@ -35,7 +35,7 @@ inline void translateArgument(std::string& line, Argument& argument) {
   const size_t caret = line.find('^', argument.start);
   if (caret == std::string::npos) return;
   if (caret < argument.separator) argument.separator = std::string::npos;
-  translateCarets(line, caret);
+  translateCaretsAt(line, caret);
 }
 
 // The text without its last character when that is a line end.

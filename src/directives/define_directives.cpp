@@ -48,7 +48,12 @@ void readAnswer(Session& s, TextReader& input, std::string& answer) {
     return;
   }
   if (piece.ends_with('\n')) {
-    answer.assign(piece.substr(0, piece.size() - 1));  // the piece may lie in answer
+    if (piece.data() == answer.data()) {
+      answer.pop_back();  // the piece was gathered in answer, which holds it whole
+    } else {
+      answer.clear();  // and an append, which copies without the assignment's overlap checks
+      answer.append(piece.data(), piece.size() - 1);
+    }
     return;
   }
   if (piece.data() != answer.data()) answer.assign(piece);

@@ -42,12 +42,14 @@ void overtypeDirective(Session& s, std::string&, Argument) {
   s.program.directives.overtypeMode = true;
 }
 
+// The directives that templates use most come first, as the look-up goes through the table in
+// order.
 constexpr std::array<Directive, 9> kDirectiveTable{{
     {"#define", Region::AfterSeparator, 1, defineDirective},
+    {"#input", Region::AfterSeparator, 1, inputDirective},
     {"#insert", Region::None, 0, insertDirective},
     {"#overtype", Region::None, 0, overtypeDirective},
     {"#default", Region::Argument, 0, defaultDirective},
-    {"#input", Region::AfterSeparator, 1, inputDirective},
     {"#random", Region::AfterSeparator, 1, randomDirective},
     {"#repeat", Region::Argument, 1, repeatDirective},
     {"#announce", Region::Argument, 1, announceDirective},

@@ -317,7 +317,6 @@ bool holdsReference(std::string_view body) {
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back(
       {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name), hasReference});
-  table.names.emplace(name, id);
   if (name.empty()) table.emptyName = id;
   if (table.index.add(table.entries, id)) {
     // A new name may overlap any body.

@@ -1,5 +1,6 @@
-// The macro table: the names in ascending order with their bodies, and an
-// index that tells which names occur at a place of a text.
+// The macro table: the names with their bodies, which nameBelow puts in
+// ascending order of the names, and an index that tells which names occur
+// at a place of a text.
 #pragma once
 
 #include <algorithm>
@@ -218,17 +219,10 @@ inline int compareNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// The table's order of names; transparent, so a view of a text looks a name
-// up without a copy.
-struct NameLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return compareNames(a, b) < 0; }
-};
-
 // Every macro of the program run; entries are never removed.
 struct MacroTable {
-  std::vector<MacroEntry> entries;                 // by MacroId, in order of definition
-  std::map<std::string, MacroId, NameLess> names;  // every name, in ascending order
+  // By MacroId, in order of definition; nameBelow puts them in ascending order of the names.
+  std::vector<MacroEntry> entries;
   // Pass 1 looks for the first use, directive or field of a text in one search.
   MacroIndex index{'#', '['};
   MacroId emptyName = kNoMacro;  // the index leaves the empty name out

@@ -71,6 +71,8 @@ TEST(InputDirective, TheRestOfALongAnswerIsDropped) {
       {"abcdefghijklmnopqrstu\nnext", "abcdefghijklmnopqrst", "next"},
       {std::string(70, 'x') + "\nnext\n", std::string(20, 'x'), "next"},
       {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", ""},
+      // The next answer goes on past the first read of the input.
+      {std::string((1 << 16) - 3, 'x') + "\nabcdef\n", std::string(20, 'x'), "abcdef"},
   };
   for (const Case& c : cases) {
     MemoryPlatform os(c.typed);

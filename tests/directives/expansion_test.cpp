@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -162,8 +163,13 @@ void expandByTheRules(Session& s, std::string& text) {
     if (lineEnd) text.push_back('\n');
     noteCut();
   }
-  for (const auto& [name, id] : table.names) {
-    const MacroEntry& macro = table.entries[id];
+  // Each macro in ascending order of the names, bytes compared as unsigned values.
+  std::vector<const MacroEntry*> ascending;
+  for (const MacroEntry& macro : table.entries) ascending.push_back(&macro);
+  std::sort(ascending.begin(), ascending.end(),
+            [](const MacroEntry* a, const MacroEntry* b) { return a->name < b->name; });
+  for (const MacroEntry* entry : ascending) {
+    const MacroEntry& macro = *entry;
     size_t position = 0;
     while (position < text.size()) {
       long at = findText(std::string_view(text).substr(position), macro.name);

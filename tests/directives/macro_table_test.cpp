@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -11,12 +12,14 @@
 namespace vantorell {
 namespace {
 
+// The names of the entries in the table's order, as nameBelow tells it.
 std::vector<std::string> namesInOrder(const MacroTable& table) {
+  std::vector<const MacroEntry*> entries;
+  for (const MacroEntry& entry : table.entries) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const MacroEntry* a, const MacroEntry* b) { return nameBelow(*a, *b); });
   std::vector<std::string> names;
-  for (const auto& [name, id] : table.names) {
-    EXPECT_EQ(table.entries[id].name, name);
-    names.push_back(name);
-  }
+  for (const MacroEntry* entry : entries) names.push_back(entry->name);
   return names;
 }
 
@@ -39,7 +42,6 @@ TEST(MacroTable, RedefiningReplacesTheBody) {
   defineMacro(table, "", "");
   EXPECT_TRUE(table.macrosDefined());
   ASSERT_EQ(table.entries.size(), 2u);
-  ASSERT_EQ(table.names.size(), 2u);
   ASSERT_TRUE(findMacro(table, "A"));
   EXPECT_EQ(table.entries[*findMacro(table, "A")].body, "second");
   ASSERT_TRUE(findMacro(table, ""));
@@ -243,9 +245,14 @@ TEST(MacroTable, ManyAscendingNames) {
     std::snprintf(name, sizeof name, "M%06d", i);
     defineMacro(table, name, "b");
   }
-  ASSERT_EQ(table.names.size(), static_cast<size_t>(kCount));
-  MacroId expected = 0;
-  for (const auto& [name, id] : table.names) EXPECT_EQ(id, expected++);
+  ASSERT_EQ(table.entries.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "M%06d", i);
+    ASSERT_EQ(findMacro(table, name), i);
+    if (i > 0) {
+      ASSERT_TRUE(nameBelow(table.entries[i - 1], table.entries[i])) << name;
+    }
+  }
   defineMacro(table, "M050000", "new");
   EXPECT_EQ(table.entries[50000].body, "new");
   EXPECT_EQ(findMacro(table, "M050000"), 50000);
