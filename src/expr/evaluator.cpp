@@ -39,7 +39,7 @@ Level levelOf(TokenCode t) {
   return kOperatorLevel[t];
 }
 
-bool operand(Session& s, Level from, double& result);
+bool operand(Session& s, Level from, bool leftRead, double& value);
 
 // expression = list
 // Nested at most kMaxNesting deep, through parentheses, function arguments
@@ -51,7 +51,7 @@ bool operand(Session& s, Level from, double& result);
     return false;
   }
   ++lexer.nesting;
-  bool ok = operand(s, Level::List, result);
+  bool ok = operand(s, Level::List, false, result);
   --lexer.nesting;
   return ok;
 }
@@ -104,7 +104,8 @@ void assignRow(Session& s, int32_t row, double value) {
 // assignment = name "=" expression
 // The right-hand side is evaluated first, so A=B=2 creates B before A. The
 // name is kept aside: the right-hand side scans names of its own.
-bool assignment(Session& s, TokenCode token, int32_t row, double& result) {
+[[gnu::always_inline]] inline bool assignment(Session& s, TokenCode token, int32_t row,
+                                              double& result) {
   SymbolTable& symbols = s.program.symbols;
   const LexerState& lexer = s.scratch.lexer;
   std::array<char, kNameLength> name;
@@ -176,8 +177,9 @@ bool parenthesized(Session& s, double& result) {
 
 // factor = number | name [ "=" expression ] | function parenthesized
 //        | "LASTX" | parenthesized
-// The kinds of token are tested in the order they come most often.
-bool factor(Session& s, double& result) {
+// The kinds of token are tested in the order they come most often. Inline in
+// both places of operand that read one.
+[[gnu::always_inline]] inline bool factor(Session& s, double& result) {
   LexerState& lexer = s.scratch.lexer;
   const TokenCode token = lexer.token;
   if (token == tok::ValueName || token == tok::UndefinedName) {
@@ -256,17 +258,23 @@ bool apply(Session& s, char op, double& left, double right) {
 // power   = factor { "^" factor }
 // All four from left to right (2^3^2 is 64), read by one loop: operand
 // reads the operators of level `from` and tighter; the right operand of an
-// operator is the operand of the next tighter level. An operand that begins
-// a sum may have a sign, which applies to the whole first product: -2^2 is -4.
-bool operand(Session& s, Level from, double& result) {
+// operator is the operand of the next tighter level, which needs a call of
+// its own only when a tighter operator follows its first factor. An operand
+// that begins a sum may have a sign, which applies to the whole first
+// product: -2^2 is -4. With leftRead, value holds the operand's first factor.
+bool operand(Session& s, Level from, bool leftRead, double& value) {
   const LexerState& lexer = s.scratch.lexer;
   bool negate = false;
-  if (from <= Level::Sum) {
-    negate = lexer.token == '-';
-    if (levelOf(lexer.token) == Level::Sum) nextToken(s);
-  }
   double left;
-  if (!factor(s, left)) return false;
+  if (leftRead) {
+    left = value;
+  } else {
+    if (from <= Level::Sum) {
+      negate = lexer.token == '-';
+      if (levelOf(lexer.token) == Level::Sum) nextToken(s);
+    }
+    if (!factor(s, left)) return false;
+  }
   for (;;) {
     const Level level = levelOf(lexer.token);
     if (level < from) break;  // None is below every level
@@ -277,10 +285,16 @@ bool operand(Session& s, Level from, double& result) {
     const auto op = static_cast<char>(lexer.token);
     nextToken(s);
     double right;
-    if (!operand(s, static_cast<Level>(static_cast<uint8_t>(level) + 1), right)) return false;
+    if (level == Level::List) {
+      if (!operand(s, Level::Sum, false, right)) return false;  // a sum may have a sign
+    } else {
+      if (!factor(s, right)) return false;
+      const auto tighter = static_cast<Level>(static_cast<uint8_t>(level) + 1);
+      if (levelOf(lexer.token) >= tighter && !operand(s, tighter, true, right)) return false;
+    }
     if (!apply(s, op, left, right)) return false;
   }
-  result = negate ? -left : left;
+  value = negate ? -left : left;
   return true;
 }
 
@@ -303,7 +317,7 @@ bool evaluateText(Session& s, std::string_view text, double& result) {
   LexerState& lexer = s.scratch.lexer;
   lexer.nesting = 1;
   double value;
-  const bool ok = operand(s, Level::List, value);
+  const bool ok = operand(s, Level::List, false, value);
   lexer.nesting = 0;
   if (ok) {
     result = value;
