@@ -107,14 +107,14 @@ void assignRow(Session& s, int32_t row, double value) {
 [[gnu::always_inline]] inline bool assignment(Session& s, TokenCode token, int32_t row,
                                               double& result) {
   SymbolTable& symbols = s.program.symbols;
-  const LexerState& lexer = s.scratch.lexer;
+  LexerState& lexer = s.scratch.lexer;
   std::array<char, kNameLength> name;
   uint8_t length = 0;
   if (token == tok::UndefinedName) {
     name = lexer.name;
     length = lexer.nameLength;
   }
-  nextToken(s);
+  nextToken(s, lexer);
   double value;
   if (!expression(s, value)) return false;
   if (token == tok::UndefinedName) {
@@ -162,11 +162,11 @@ bool parenthesized(Session& s, double& result) {
     reportError(s, ErrorCategory::Unheaded, msg::kOpenParenMissing);
     return false;
   }
-  nextToken(s);
+  nextToken(s, lexer);
   double value;
   if (!expression(s, value)) return false;
   if (lexer.token == ')') {
-    nextToken(s);
+    nextToken(s, lexer);
     result = value;
     return true;
   }
@@ -184,24 +184,24 @@ bool parenthesized(Session& s, double& result) {
   const TokenCode token = lexer.token;
   if (token == tok::ValueName || token == tok::UndefinedName) {
     const int32_t row = lexer.nameRow;
-    nextToken(s);
+    nextToken(s, lexer);
     if (lexer.token == '=') return assignment(s, token, row, result);
     return reading(s, token, row, result);
   }
   if (token == tok::Number) {
     result = lexer.numberValue;
-    nextToken(s);
+    nextToken(s, lexer);
     return true;
   }
   if (token == tok::FunctionName) {
     const int32_t row = lexer.nameRow;
-    nextToken(s);
+    nextToken(s, lexer);
     double argument;
     if (!parenthesized(s, argument)) return false;
     return callBuiltin(s, row, argument, result);
   }
   if (token == tok::Lastx) {
-    nextToken(s);
+    nextToken(s, lexer);
     result = s.program.symbols.lastxValue;
     return true;
   }
@@ -263,7 +263,7 @@ bool apply(Session& s, char op, double& left, double right) {
 // that begins a sum may have a sign, which applies to the whole first
 // product: -2^2 is -4. With leftRead, value holds the operand's first factor.
 bool operand(Session& s, Level from, bool leftRead, double& value) {
-  const LexerState& lexer = s.scratch.lexer;
+  LexerState& lexer = s.scratch.lexer;
   bool negate = false;
   double left;
   if (leftRead) {
@@ -271,7 +271,7 @@ bool operand(Session& s, Level from, bool leftRead, double& value) {
   } else {
     if (from <= Level::Sum) {
       negate = lexer.token == '-';
-      if (levelOf(lexer.token) == Level::Sum) nextToken(s);
+      if (levelOf(lexer.token) == Level::Sum) nextToken(s, lexer);
     }
     if (!factor(s, left)) return false;
   }
@@ -283,7 +283,7 @@ bool operand(Session& s, Level from, bool leftRead, double& value) {
       negate = false;
     }
     const auto op = static_cast<char>(lexer.token);
-    nextToken(s);
+    nextToken(s, lexer);
     double right;
     if (level == Level::List) {
       if (!operand(s, Level::Sum, false, right)) return false;  // a sum may have a sign

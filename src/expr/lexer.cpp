@@ -172,13 +172,8 @@ struct Reader {
 
 }  // namespace
 
-void nextToken(Session& s) {
+void scanNextToken(Session& s) {
   LexerState& lexer = s.scratch.lexer;
-  if (lexer.following != tok::None) {
-    lexer.token = lexer.following;
-    lexer.following = tok::None;
-    return;
-  }
   Reader in(lexer);
   scanToken(s, in);
 }

@@ -53,8 +53,20 @@ struct LexerState {
   std::string_view nameText() const { return {name.data(), nameLength}; }
 };
 
-// Makes the next token current.
-void nextToken(Session& s);
+// Scans the token after current from the text; nextToken's road when
+// nothing was read ahead.
+void scanNextToken(Session& s);
+
+// Makes the next token current; lexer is s.scratch.lexer. Inline, so that
+// the token read ahead with a name or a number is taken without a call.
+inline void nextToken(Session& s, LexerState& lexer) {
+  if (lexer.following != tok::None) {
+    lexer.token = lexer.following;
+    lexer.following = tok::None;
+    return;
+  }
+  scanNextToken(s);
+}
 
 // Loads a new expression text and makes its first token current; TABs are
 // skipped only here, before the first token.
