@@ -29,6 +29,14 @@ constexpr std::array<bool, 256> kInName = [] {
   return table;
 }();
 
+// Each byte as the lexer reads it, upper-cased, by table: the lexer reads
+// every character of a text through it.
+const std::array<char, 256> kUpperCased = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = upperCase(static_cast<char>(c));
+  return table;
+}();
+
 // Each of these characters is a token by itself.
 constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
 
@@ -63,9 +71,8 @@ struct Reader {
   // Reads the next character into current, upper-cased; the text ends at its
   // end or at its first NUL, as a terminated text would, and reads as 0 for good.
   void advance() {
-    const char c = position < text.size() ? text[position] : '\0';
-    current = upperCase(c);
-    if (c != '\0') ++position;
+    current = position < text.size() ? kUpperCased[static_cast<uint8_t>(text[position])] : '\0';
+    if (current != '\0') ++position;  // only a NUL upper-cases to NUL
   }
 };
 
