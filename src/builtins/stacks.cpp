@@ -13,6 +13,7 @@ void pushValue(Session& s, double v) {
   auto& slots = values.slots;
   std::copy_backward(slots.begin() + 1, slots.begin() + kValueSlots, slots.end());
   slots[1] = values.top;
+  values.slotsUsed = true;
   values.top = v;
   values.sum += v;
   values.count += 1.0;
@@ -57,7 +58,10 @@ double rangeMean(Session& s, int n) {
 
 void clearValueStack(Session& s) {
   ValueStack& values = s.program.values;
-  values.slots = {};
+  if (values.slotsUsed) {
+    values.slots = {};
+    values.slotsUsed = false;
+  }
   values.top = 0.0;
   values.sum = 0.0;
   values.count = 0.0;

@@ -18,6 +18,9 @@ struct ValueStack {
   double count = 0.0;   // COUNT
   double answer = 0.0;  // ANSWER, the value of the last successful evaluation
   std::array<double, kValueSlots + 1> slots{};  // slots 1 to 47, slot 1 just below the top
+  // Only a push puts values into the slots: without one since they were last
+  // zeroed, an empty stack needs no clearing.
+  bool slotsUsed = false;
 };
 
 struct ArgumentStack {
