@@ -40,14 +40,21 @@ const std::array<char, 256> kUpperCased = [] {
 // Each of these characters is a token by itself.
 constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
 
-// The token that a character other than a letter, a digit and a point is,
-// by table: the test runs for every token. NUL ends the text; an operator is
-// coded by itself; any other character is an illegal symbol.
+// The token that a character is by itself, by table: the test runs for
+// every token and after every name and number. NUL ends the text; an
+// operator is coded by itself; a letter, a digit and a point begin a name or
+// a number and give None; any other character is an illegal symbol. Read
+// with current, which is upper-cased.
 constexpr std::array<TokenCode, 256> kSymbolToken = [] {
   std::array<TokenCode, 256> table{};
   table.fill(tok::IllegalSymbol);
   table[0] = tok::End;
   for (char c : kOperatorSet) table[static_cast<uint8_t>(c)] = static_cast<TokenCode>(c);
+  for (int c = 0; c < 256; ++c) {
+    if (isLetter(static_cast<char>(c)) || isDigit(static_cast<char>(c)) || c == '.') {
+      table[c] = tok::None;
+    }
+  }
   return table;
 }();
 
@@ -168,9 +175,9 @@ struct Reader {
   while (in.current == ' ') in.advance();
   // A character that begins no name and no number is a token by itself,
   // which depends on nothing else: it is read now, with the reader at hand.
-  const char next = in.current;
-  if (!isLetter(next) && !isDigit(next) && next != '.') {
-    lexer.following = kSymbolToken[static_cast<uint8_t>(next)];
+  const TokenCode following = kSymbolToken[static_cast<uint8_t>(in.current)];
+  if (following != tok::None) {
+    lexer.following = following;
     in.advance();
     while (in.current == ' ') in.advance();
   }
