@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
+#include "expr/token_scan.h"
 #include "session.h"
 
 namespace vantorell {

@@ -87,8 +87,4 @@ inline void nextToken(Session& s, LexerState& lexer) {
   scanNextToken(s);
 }
 
-// Loads a new expression text and makes its first token current; TABs are
-// skipped only here, before the first token.
-void primeLexer(Session& s, std::string_view text);
-
 }  // namespace vantorell

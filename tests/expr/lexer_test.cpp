@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calculator.h"
+#include "expr/token_scan.h"
 
 namespace vantorell {
 namespace {
