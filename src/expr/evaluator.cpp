@@ -126,7 +126,7 @@ enum class Read : uint8_t { Failed, Value, Assignment };
     open.name = lexer.name;
     open.nameLength = lexer.nameLength;
   }
-  nextToken(s, lexer);
+  nextTokenInPlace(s, lexer);
   return Read::Assignment;
 }
 
@@ -329,7 +329,7 @@ bool operand(Session& s, Level from, bool leftRead, double& value) {
       negate = false;
     }
     const auto op = static_cast<char>(lexer.token);
-    nextToken(s, lexer);
+    nextTokenInPlace(s, lexer);
     double right;
     if (level == Level::List) {
       if (!operand(s, Level::Sum, false, right)) return false;  // a sum may have a sign

@@ -76,15 +76,18 @@ struct LexerState {
 // nothing was read ahead.
 void scanNextToken(Session& s);
 
+// Makes the token read ahead with a name or a number current, if there is one.
+inline bool takeFollowing(LexerState& lexer) {
+  if (lexer.following == tok::None) return false;
+  lexer.token = lexer.following;
+  lexer.following = tok::None;
+  return true;
+}
+
 // Makes the next token current; lexer is s.scratch.lexer. Inline, so that
 // the token read ahead with a name or a number is taken without a call.
 inline void nextToken(Session& s, LexerState& lexer) {
-  if (lexer.following != tok::None) {
-    lexer.token = lexer.following;
-    lexer.following = tok::None;
-    return;
-  }
-  scanNextToken(s);
+  if (!takeFollowing(lexer)) scanNextToken(s);
 }
 
 }  // namespace vantorell

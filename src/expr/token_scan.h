@@ -191,6 +191,14 @@ struct Reader {
 
 }  // namespace lexing
 
+// nextToken with the scan inline, for the places where most tokens that are
+// not read ahead come: an operand after its operator and a right-hand side.
+[[gnu::always_inline]] inline void nextTokenInPlace(Session& s, LexerState& lexer) {
+  if (takeFollowing(lexer)) return;
+  lexing::Reader in(lexer);
+  lexing::scanToken(s, in);
+}
+
 // Loads a new expression text and makes its first token current; TABs are
 // skipped only here, before the first token.
 [[gnu::always_inline]] inline void primeLexer(Session& s, std::string_view text) {
