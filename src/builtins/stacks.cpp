@@ -11,8 +11,9 @@ namespace vantorell {
 void pushValue(Session& s, double v) {
   ValueStack& values = s.program.values;
   auto& slots = values.slots;
-  std::copy_backward(slots.begin() + 1, slots.begin() + kValueSlots, slots.end());
-  slots[1] = values.top;
+  std::copy_backward(slots.begin(), slots.end() - 1, slots.end());
+  slots[0] = values.top;
+  values.slotsUsed = true;
   values.top = v;
   values.sum += v;
   values.count += 1.0;
@@ -22,9 +23,9 @@ double popValue(Session& s) {
   ValueStack& values = s.program.values;
   auto& slots = values.slots;
   double r = values.top;
-  values.top = slots[1];
-  std::copy(slots.begin() + 2, slots.end(), slots.begin() + 1);
-  slots[kValueSlots] = 0.0;
+  values.top = slots[0];
+  std::copy(slots.begin() + 1, slots.end(), slots.begin());
+  slots[kValueSlots - 1] = 0.0;
   values.sum -= r;
   values.count -= 1.0;
   return r;
@@ -34,7 +35,7 @@ double valueAt(Session& s, int n) {
   const ValueStack& values = s.program.values;
   if (n < 0) n += toInt16(values.count) + 1;
   if (n < 1 || n > kValueSlots) return 0.0;
-  return n == 1 ? values.top : values.slots[n - 1];
+  return n == 1 ? values.top : values.slots[n - 2];
 }
 
 double rangeSum(Session& s, int n) {
@@ -57,7 +58,10 @@ double rangeMean(Session& s, int n) {
 
 void clearValueStack(Session& s) {
   ValueStack& values = s.program.values;
-  values.slots = {};
+  if (values.slotsUsed) {
+    values.slots = {};
+    values.slotsUsed = false;
+  }
   values.top = 0.0;
   values.sum = 0.0;
   values.count = 0.0;

@@ -13,11 +13,14 @@ inline constexpr int kValueSlots = 47;  // below the top
 inline constexpr int kArgumentSlots = 10;
 
 struct ValueStack {
-  double top = 0.0;     // what STACK reads and assignments to it replace
-  double sum = 0.0;     // SUM
-  double count = 0.0;   // COUNT
-  double answer = 0.0;  // ANSWER, the value of the last successful evaluation
-  std::array<double, kValueSlots + 1> slots{};  // slots 1 to 47, slot 1 just below the top
+  double top = 0.0;                         // what STACK reads and assignments to it replace
+  double sum = 0.0;                         // SUM
+  double count = 0.0;                       // COUNT
+  double answer = 0.0;                      // ANSWER, the value of the last successful evaluation
+  std::array<double, kValueSlots> slots{};  // slots 1 to 47 at 0 to 46, slot 1 just below the top
+  // Only a push puts values into the slots: without one since they were last
+  // zeroed, an empty stack needs no clearing.
+  bool slotsUsed = false;
 };
 
 struct ArgumentStack {

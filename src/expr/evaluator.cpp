@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
+#include "expr/token_scan.h"
 #include "session.h"
 
 namespace vantorell {
@@ -39,20 +40,26 @@ Level levelOf(TokenCode t) {
   return kOperatorLevel[t];
 }
 
-bool operand(Session& s, Level from, double& result);
+bool operand(Session& s, Level from, bool leftRead, double& value);
 
-// expression = list
-// Nested at most kMaxNesting deep, through parentheses, function arguments
-// and right-hand sides of assignments; inline in each of them.
-[[gnu::always_inline]] inline bool expression(Session& s, double& result) {
+// Opens one more nesting of expressions, through parentheses, function
+// arguments and right-hand sides of assignments; false past kMaxNesting.
+[[gnu::always_inline]] inline bool openNesting(Session& s) {
   LexerState& lexer = s.scratch.lexer;
   if (lexer.nesting >= kMaxNesting) {
     reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
     return false;
   }
   ++lexer.nesting;
-  bool ok = operand(s, Level::List, result);
-  --lexer.nesting;
+  return true;
+}
+
+// expression = list
+// Inside parentheses, a nesting of its own.
+bool expression(Session& s, double& result) {
+  if (!openNesting(s)) return false;
+  bool ok = operand(s, Level::List, false, result);
+  --s.scratch.lexer.nesting;
   return ok;
 }
 
@@ -101,31 +108,26 @@ void assignRow(Session& s, int32_t row, double value) {
   }
 }
 
+// How a factor was read: its value, or the assignment it opens, whose
+// right-hand side the operand reads next.
+enum class Read : uint8_t { Failed, Value, Assignment };
+
 // assignment = name "=" expression
-// The right-hand side is evaluated first, so A=B=2 creates B before A. The
-// name is kept aside: the right-hand side scans names of its own.
-bool assignment(Session& s, TokenCode token, int32_t row, double& result) {
-  SymbolTable& symbols = s.program.symbols;
-  const LexerState& lexer = s.scratch.lexer;
-  std::array<char, kNameLength> name;
-  uint8_t length = 0;
+// Opens the assignment of the name just read, with "=" current: keeps the
+// name aside, as the right-hand side scans names of its own, and makes the
+// right-hand side's first token current. Nested as an expression is.
+[[gnu::always_inline]] inline Read openAssignment(Session& s, TokenCode token, int32_t row) {
+  LexerState& lexer = s.scratch.lexer;
+  if (!openNesting(s)) return Read::Failed;
+  OpenAssignment& open = lexer.open[lexer.nesting - 1];
+  open.token = token;
+  open.row = row;
   if (token == tok::UndefinedName) {
-    name = lexer.name;
-    length = lexer.nameLength;
+    open.name = lexer.name;
+    open.nameLength = lexer.nameLength;
   }
-  nextToken(s);
-  double value;
-  if (!expression(s, value)) return false;
-  if (token == tok::UndefinedName) {
-    if (symbols.lastRow >= kLastTableRow) {
-      reportError(s, ErrorCategory::TableFull, msg::kTableFull);
-      return false;
-    }
-    row = addVariable(symbols, std::string_view(name.data(), length));
-  }
-  assignRow(s, row, value);
-  result = value;
-  return true;
+  nextTokenInPlace(s, lexer);
+  return Read::Assignment;
 }
 
 // reading = name
@@ -161,11 +163,11 @@ bool parenthesized(Session& s, double& result) {
     reportError(s, ErrorCategory::Unheaded, msg::kOpenParenMissing);
     return false;
   }
-  nextToken(s);
+  nextToken(s, lexer);
   double value;
   if (!expression(s, value)) return false;
   if (lexer.token == ')') {
-    nextToken(s);
+    nextToken(s, lexer);
     result = value;
     return true;
   }
@@ -176,39 +178,39 @@ bool parenthesized(Session& s, double& result) {
 
 // factor = number | name [ "=" expression ] | function parenthesized
 //        | "LASTX" | parenthesized
-// The kinds of token are tested in the order they come most often.
-bool factor(Session& s, double& result) {
+// The kinds of token are tested in the order they come most often. Inline in
+// both places of operand that read one.
+[[gnu::always_inline]] inline Read factor(Session& s, double& result) {
   LexerState& lexer = s.scratch.lexer;
   const TokenCode token = lexer.token;
+  bool ok;
   if (token == tok::ValueName || token == tok::UndefinedName) {
     const int32_t row = lexer.nameRow;
-    nextToken(s);
-    if (lexer.token == '=') return assignment(s, token, row, result);
-    return reading(s, token, row, result);
-  }
-  if (token == tok::Number) {
+    nextToken(s, lexer);
+    if (lexer.token == '=') return openAssignment(s, token, row);
+    ok = reading(s, token, row, result);
+  } else if (token == tok::Number) {
     result = lexer.numberValue;
-    nextToken(s);
-    return true;
-  }
-  if (token == tok::FunctionName) {
+    nextToken(s, lexer);
+    ok = true;
+  } else if (token == tok::FunctionName) {
     const int32_t row = lexer.nameRow;
-    nextToken(s);
+    nextToken(s, lexer);
     double argument;
-    if (!parenthesized(s, argument)) return false;
-    return callBuiltin(s, row, argument, result);
-  }
-  if (token == tok::Lastx) {
-    nextToken(s);
+    ok = parenthesized(s, argument) && callBuiltin(s, row, argument, result);
+  } else if (token == tok::Lastx) {
+    nextToken(s, lexer);
     result = s.program.symbols.lastxValue;
-    return true;
+    ok = true;
+  } else {
+    ok = parenthesized(s, result);
   }
-  return parenthesized(s, result);
+  return ok ? Read::Value : Read::Failed;
 }
 
 // Applies op to its operands when the right one has been read: the checks
 // of the power, the division and the modulus, the comma's push.
-bool apply(Session& s, char op, double& left, double right) {
+[[gnu::always_inline]] inline bool apply(Session& s, char op, double& left, double right) {
   switch (op) {
     case '^':
       if (!(left > 0.0)) {
@@ -250,24 +252,76 @@ bool apply(Session& s, char op, double& left, double right) {
   }
 }
 
+// Closes the innermost open assignment with the value of its right-hand
+// side: creates the variable if need be, assigns it, and makes value what
+// the operand that the assignment stands in makes of it. The right-hand side
+// is read before its name is created, so A=B=2 creates B before A.
+bool closeAssignment(Session& s, double& value) {
+  LexerState& lexer = s.scratch.lexer;
+  SymbolTable& symbols = s.program.symbols;
+  const OpenAssignment& open = lexer.open[--lexer.nesting];
+  int32_t row = open.row;
+  if (open.token == tok::UndefinedName) {
+    if (symbols.lastRow >= kLastTableRow) {
+      reportError(s, ErrorCategory::TableFull, msg::kTableFull);
+      return false;
+    }
+    row = addVariable(symbols, std::string_view(open.name.data(), open.nameLength));
+  }
+  assignRow(s, row, value);
+  double result = value;
+  if (open.op != 0) {
+    result = open.left;
+    if (!apply(s, open.op, result, value)) return false;
+  }
+  value = open.negate ? -result : result;
+  return true;
+}
+
+// Keeps what the operand does with the value of the assignment just opened.
+void keepContext(LexerState& lexer, bool negate, char op, double left) {
+  OpenAssignment& open = lexer.open[lexer.nesting - 1];
+  open.negate = negate;
+  open.op = op;
+  open.left = left;
+}
+
 // list    = sum { ( "," | "|" | "&" ) sum }
 // sum     = [ "+" | "-" ] product { ( "+" | "-" ) product }
 // product = power { ( "*" | "/" | "\\" ) power }
 // power   = factor { "^" factor }
 // All four from left to right (2^3^2 is 64), read by one loop: operand
 // reads the operators of level `from` and tighter; the right operand of an
-// operator is the operand of the next tighter level. An operand that begins
-// a sum may have a sign, which applies to the whole first product: -2^2 is -4.
-bool operand(Session& s, Level from, double& result) {
-  const LexerState& lexer = s.scratch.lexer;
+// operator is the operand of the next tighter level, which needs a call of
+// its own only when a tighter operator follows its first factor. An operand
+// that begins a sum may have a sign, which applies to the whole first
+// product: -2^2 is -4. With leftRead, value holds the operand's first factor.
+// An assignment's right-hand side takes the rest of the list, so nothing of
+// the operand it stands in follows it: the loop reads it in place, as a new
+// list, and its value closes the assignments at the end.
+bool operand(Session& s, Level from, bool leftRead, double& value) {
+  LexerState& lexer = s.scratch.lexer;
+  const int32_t outer = lexer.nesting;  // the assignments this call opens lie above it
   bool negate = false;
-  if (from <= Level::Sum) {
-    negate = lexer.token == '-';
-    if (levelOf(lexer.token) == Level::Sum) nextToken(s);
-  }
-  double left;
-  if (!factor(s, left)) return false;
+  bool firstFactor = !leftRead;
+  double left = 0.0;
+  if (leftRead) left = value;
   for (;;) {
+    if (firstFactor) {
+      if (from <= Level::Sum) {
+        negate = lexer.token == '-';
+        if (levelOf(lexer.token) == Level::Sum) nextToken(s, lexer);
+      }
+      const Read read = factor(s, left);
+      if (read == Read::Failed) return false;
+      if (read == Read::Assignment) {
+        keepContext(lexer, negate, 0, 0.0);
+        from = Level::List;
+        negate = false;
+        continue;
+      }
+      firstFactor = false;
+    }
     const Level level = levelOf(lexer.token);
     if (level < from) break;  // None is below every level
     if (negate && level < Level::Product) {
@@ -275,12 +329,30 @@ bool operand(Session& s, Level from, double& result) {
       negate = false;
     }
     const auto op = static_cast<char>(lexer.token);
-    nextToken(s);
+    nextTokenInPlace(s, lexer);
     double right;
-    if (!operand(s, static_cast<Level>(static_cast<uint8_t>(level) + 1), right)) return false;
+    if (level == Level::List) {
+      if (!operand(s, Level::Sum, false, right)) return false;  // a sum may have a sign
+    } else {
+      const Read read = factor(s, right);
+      if (read == Read::Failed) return false;
+      if (read == Read::Assignment) {
+        keepContext(lexer, negate, op, left);
+        from = Level::List;
+        negate = false;
+        firstFactor = true;
+        continue;
+      }
+      const auto tighter = static_cast<Level>(static_cast<uint8_t>(level) + 1);
+      if (levelOf(lexer.token) >= tighter && !operand(s, tighter, true, right)) return false;
+    }
     if (!apply(s, op, left, right)) return false;
   }
-  result = negate ? -left : left;
+  double result = negate ? -left : left;
+  while (lexer.nesting > outer) {
+    if (!closeAssignment(s, result)) return false;
+  }
+  value = result;
   return true;
 }
 
@@ -303,7 +375,7 @@ bool evaluateText(Session& s, std::string_view text, double& result) {
   LexerState& lexer = s.scratch.lexer;
   lexer.nesting = 1;
   double value;
-  const bool ok = operand(s, Level::List, value);
+  const bool ok = operand(s, Level::List, false, value);
   lexer.nesting = 0;
   if (ok) {
     result = value;

@@ -3,14 +3,11 @@
 
 #include <string_view>
 
+#include "expr/lexer.h"  // kMaxNesting
+
 namespace vantorell {
 
 struct Session;
-
-// Deepest nesting of expressions inside one another (parentheses, function
-// arguments, assignments); a deeper text fails instead of exhausting the
-// machine stack.
-inline constexpr int kMaxNesting = 200;
 
 // Evaluates one expression text. result is always written: the value, or
 // 0.0 after a failed evaluation, which also clears the line and pass flags

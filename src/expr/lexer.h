@@ -30,6 +30,23 @@ enum : TokenCode {
 // Names keep their first ten characters.
 inline constexpr int kNameLength = 10;
 
+// Deepest nesting of expressions inside one another (parentheses, function
+// arguments, assignments); a deeper text fails instead of exhausting the
+// machine stack.
+inline constexpr int kMaxNesting = 200;
+
+// An assignment whose right-hand side is being read, and what the operand
+// it stands in makes of the value: it negates it, or applies op to left and it.
+struct OpenAssignment {
+  TokenCode token = tok::End;  // ValueName or UndefinedName
+  uint8_t nameLength = 0;
+  char op = 0;  // 0 when the assignment is the operand's first factor
+  bool negate = false;
+  std::array<char, kNameLength> name{};  // an undefined name, kept aside
+  int32_t row = 0;
+  double left = 0.0;
+};
+
 struct LexerState {
   // The expression being read, which the caller keeps unchanged while it is
   // evaluated.
@@ -49,15 +66,28 @@ struct LexerState {
   // How many expressions are open inside one another (parentheses, function
   // arguments, right-hand sides of assignments); bounds the parser's recursion.
   int32_t nesting = 0;
+  // The assignment that opened each nesting, read without a recursion.
+  std::array<OpenAssignment, kMaxNesting> open{};
 
   std::string_view nameText() const { return {name.data(), nameLength}; }
 };
 
-// Makes the next token current.
-void nextToken(Session& s);
+// Scans the token after current from the text; nextToken's road when
+// nothing was read ahead.
+void scanNextToken(Session& s);
 
-// Loads a new expression text and makes its first token current; TABs are
-// skipped only here, before the first token.
-void primeLexer(Session& s, std::string_view text);
+// Makes the token read ahead with a name or a number current, if there is one.
+inline bool takeFollowing(LexerState& lexer) {
+  if (lexer.following == tok::None) return false;
+  lexer.token = lexer.following;
+  lexer.following = tok::None;
+  return true;
+}
+
+// Makes the next token current; lexer is s.scratch.lexer. Inline, so that
+// the token read ahead with a name or a number is taken without a call.
+inline void nextToken(Session& s, LexerState& lexer) {
+  if (!takeFollowing(lexer)) scanNextToken(s);
+}
 
 }  // namespace vantorell

@@ -56,6 +56,7 @@ int32_t addVariable(SymbolTable& symbols, std::string_view name) {
 
 void resetCalculator(Session& s) {
   s.program.values.slots.fill(0.0);
+  s.program.values.slotsUsed = false;
   cutToBuiltins(s.program.symbols);
 }
 

@@ -104,9 +104,10 @@ void writeNumberText(const NumberFormat& format, double value, std::string& out)
   out.assign(number, writeNumber(format, value, number));
 }
 
+// formatResult, inline in renderField, which formats every value of pass 3.
 // The text is made whole in one buffer, blanks and fill included, and
 // appended in one copy.
-void formatResult(Session& s, std::string& out, double value) {
+[[gnu::always_inline]] inline void appendResult(Session& s, std::string& out, double value) {
   const FieldOptions& o = s.line.options;
   const size_t width = s.line.fieldText.size();
   if (o.any(field::SuppressValue) || (o.any(field::BlankIfZero) && value == 0.0)) {
@@ -122,6 +123,10 @@ void formatResult(Session& s, std::string& out, double value) {
   fillBlocks(text + kept, inText - kept, ' ');  // blanks in place of the zeros left out, too
   out.append(text, inText);
   if (filled > inText) out.append(filled - inText, ' ');  // a field wider than the buffer
+}
+
+void formatResult(Session& s, std::string& out, double value) {
+  appendResult(s, out, value);
 }
 
 double assignValue(Session& s, std::string_view name, double value) {
@@ -177,7 +182,7 @@ void renderField(Session& s, std::string_view text, std::string& out) {
     if ((flags & (field::NotCounted | field::ColumnTotal)) == 0) recordCounted(s, value);
     if ((flags & (field::NotCounted | field::AssignLineTotal)) == 0) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
-    formatResult(s, out, value);
+    appendResult(s, out, value);
   }
   if ((flags & (field::PrintMessage | field::SetMessageDevice)) == 0) return;
   if ((flags & field::PrintMessage) != 0) sendMessage(s, text);

@@ -92,6 +92,16 @@ TEST(ValueStack, ClearedAtEveryPassButAnswerAndArgumentsStay) {
   EXPECT_EQ(calc.eval("ANSWER"), 7);
 }
 
+// A clear after any pushes, also after an earlier clear, leaves every slot empty.
+TEST(ValueStack, EveryClearEmptiesTheSlots) {
+  Calculator calc;
+  for (int round = 0; round < 3; ++round) {
+    for (double v : {1.0, 2.0, 3.0}) pushValue(calc.s, v);
+    clearValueStack(calc.s);
+    for (int n = 1; n <= kValueSlots; ++n) EXPECT_EQ(valueAt(calc.s, n), 0) << round << ' ' << n;
+  }
+}
+
 // STACK, SUM, COUNT and ANSWER are read and assigned where the value stack
 // keeps them.
 TEST(ValueStack, KeepsTheRowsOfItsNames) {

@@ -135,6 +135,45 @@ TEST(Operators, EffectsBeforeAFailureStay) {
   EXPECT_EQ(calc.s.program.symbols.lastRow, kBuiltinRowCount + 1);
 }
 
+// An assignment's right-hand side takes the rest of the list wherever the
+// assignment stands; the operand around it then takes its value: as a first
+// factor under a sign, as the right operand of an operator, inside a list.
+TEST(Operators, AssignmentsInEveryPlaceOfAnOperand) {
+  struct Case {
+    const char* text;
+    double value;
+    const char* variables;  // a text whose value checks what was assigned
+    double variablesValue;
+  };
+  const Case cases[] = {
+      {"A=1+B=2", 3, "A*10+B", 32},
+      {"-A=5", -5, "A", 5},
+      {"-A=-5", 5, "A", -5},
+      {"1+A=2,3", 4, "A", 3},
+      {"10-A=4-1", 7, "A", 3},
+      {"-2*A=3", -6, "A", 3},
+      {"1,A=2", 2, "A", 2},
+      {"A=B=C=4", 4, "A+B+C", 12},
+      {"A=(B=2)*3", 6, "A*10+B", 62},
+      {"2*(A=3)+A=4", 10, "A", 4},
+      {"A=-B=1+1", -2, "A*10+B", -18},
+      {"1+2*A=3|4", 15, "A", 7},
+  };
+  for (const Case& c : cases) {
+    Calculator calc;
+    EXPECT_EQ(calc.eval(c.text), c.value) << c.text;
+    EXPECT_TRUE(calc.ok) << c.text;
+    EXPECT_EQ(calc.eval(c.variables), c.variablesValue) << c.text;
+  }
+  // The operator after which an assignment stands is applied once it is
+  // assigned, and may fail then.
+  Calculator calc;
+  EXPECT_EQ(calc.reports("1/A=0"), report("Maths Error:-\n", "division by zero "));
+  EXPECT_FALSE(calc.ok);
+  EXPECT_EQ(calc.eval("A"), 0);
+  EXPECT_TRUE(calc.ok);
+}
+
 TEST(Operators, LongTextIsEvaluatedWhole) {
   std::string text = "1";
   for (int i = 0; i < 99; ++i) text += "+1";

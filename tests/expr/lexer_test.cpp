@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calculator.h"
+#include "expr/token_scan.h"
 
 namespace vantorell {
 namespace {
@@ -18,7 +19,7 @@ std::string tokens(Calculator& calc, std::string_view text) {
   Session& s = calc.s;
   primeLexer(s, text);
   std::string out;
-  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End; ++i, nextToken(s)) {
+  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End; ++i, nextToken(s, s.scratch.lexer)) {
     const LexerState& lexer = s.scratch.lexer;
     if (!out.empty()) out += ' ';
     char item[48];
@@ -86,7 +87,7 @@ TEST(Lexer, Tokens) {
 TEST(Lexer, EndRepeatsForever) {
   Calculator calc;
   primeLexer(calc.s, "7");
-  for (int i = 0; i < 5; ++i) nextToken(calc.s);
+  for (int i = 0; i < 5; ++i) nextToken(calc.s, calc.s.scratch.lexer);
   EXPECT_EQ(calc.s.scratch.lexer.token, tok::End);
   EXPECT_EQ(calc.s.scratch.lexer.current, 0);
 }
