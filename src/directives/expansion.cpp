@@ -374,10 +374,12 @@ UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id
     const MacroEntry& macro = entries[static_cast<size_t>(next)];
     const bool cut = applyMacro(s, text, from, macro, boundsNow(a, macro, next, from, text.size()));
     if (a.changes.empty()) continue;
+    // Each use gave way to the body itself, with the text on both sides as it was.
+    const bool madeNoName = macro.bodyMakesNoName && !cut && !s.program.directives.overtypeMode;
+    if (madeNoName && a.candidates.empty()) return;  // what it left is asked no more
     a.firstChange = std::min(a.firstChange, a.changes.front().begin);
     a.unchangedTail = std::min(a.unchangedTail, text.size() - a.changes.back().end);
-    // Each use gave way to the body itself, with the text on both sides as it was.
-    if (macro.bodyMakesNoName && !cut && !s.program.directives.overtypeMode) continue;
+    if (madeNoName) continue;
     size_t searched = from;  // where the search of the span before ended
     for (const ChangedSpan& change : a.changes) {
       size_t begin = std::max(change.begin - std::min(change.begin - from, reach), searched);
