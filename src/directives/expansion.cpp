@@ -339,6 +339,7 @@ void newStamp(MacroArguments& a, size_t entries) {
 UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from,
                     size_t size) {
   UseBounds bounds = a.bounds[static_cast<size_t>(id)];
+  if (a.firstChange == std::string::npos) return bounds;  // nothing changed since they were met
   const size_t nameLength = macro.name.size();
   if (bounds.lowFromEnd != 0 && bounds.lowFromEnd <= a.unchangedTail) {
     bounds.low = size - bounds.lowFromEnd;
