@@ -339,6 +339,7 @@ void newStamp(MacroArguments& a, size_t entries) {
 UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id, size_t from,
                     size_t size) {
   UseBounds bounds = a.bounds[static_cast<size_t>(id)];
+  if (a.firstChange == std::string::npos) return bounds;  // nothing changed since they were met
   const size_t nameLength = macro.name.size();
   if (bounds.lowFromEnd != 0 && bounds.lowFromEnd <= a.unchangedTail) {
     bounds.low = size - bounds.lowFromEnd;
@@ -374,10 +375,12 @@ UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id
     const MacroEntry& macro = entries[static_cast<size_t>(next)];
     const bool cut = applyMacro(s, text, from, macro, boundsNow(a, macro, next, from, text.size()));
     if (a.changes.empty()) continue;
+    // Each use gave way to the body itself, with the text on both sides as it was.
+    const bool madeNoName = macro.bodyMakesNoName && !cut && !s.program.directives.overtypeMode;
+    if (madeNoName && a.candidates.empty()) return;  // what it left is asked no more
     a.firstChange = std::min(a.firstChange, a.changes.front().begin);
     a.unchangedTail = std::min(a.unchangedTail, text.size() - a.changes.back().end);
-    // Each use gave way to the body itself, with the text on both sides as it was.
-    if (macro.bodyMakesNoName && !cut && !s.program.directives.overtypeMode) continue;
+    if (madeNoName) continue;
     size_t searched = from;  // where the search of the span before ended
     for (const ChangedSpan& change : a.changes) {
       size_t begin = std::max(change.begin - std::min(change.begin - from, reach), searched);

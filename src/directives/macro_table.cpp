@@ -229,8 +229,9 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
 [[gnu::always_inline]] inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries,
                                                        std::string_view text, size_t at,
                                                        std::vector<NameUse>& found) const {
-  const size_t left = text.size() - at;
   uint32_t lengths = lengthsAt(text, at);
+  if (lengths == 0) return;  // as at the last byte of a name that ends with its first
+  const size_t left = text.size() - at;
   if (left < kDepth) lengths &= (uint32_t{2} << left) - 1;
   if (lengths == 0) return;
   const Start start = startOf(text, at);
