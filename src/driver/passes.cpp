@@ -50,25 +50,34 @@ void passPlainText(Session& s, std::string_view text, size_t pieces) {
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
+// What passPlainLines leaves buffered: where the first mark stands in it,
+// npos when none was found there, and how many bytes at its front are known
+// to hold no line end (npos: none of them).
+struct Unread {
+  size_t mark = scan::npos;
+  size_t plain = 0;
+};
+
 // Takes the plain lines at the front of the pass's buffered input, up to
 // the line that holds the first mark. Called at the start of a line only,
 // so the bytes of a long line read in many pieces are searched once. A
 // document that goes to the console between the stars takes its lines one
-// by one, each after its star. Returns where the first mark stands in the
-// input that stays buffered, npos when none was found there.
-size_t passPlainLines(Session& s, bool documentToConsole) {
-  if (documentToConsole && s.inPassThree() && s.showsProgress()) return scan::npos;
+// by one, each after its star.
+Unread passPlainLines(Session& s, bool documentToConsole) {
+  if (documentToConsole && s.inPassThree() && s.showsProgress()) return {};
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
   const size_t mark = firstMark(s, text);
-  if (mark == 0) return mark;  // no line stands before it
+  if (mark == 0) return {0, 0};  // no line stands before it
+  // No line end stands between the complete lines and the mark, or the end of the text.
   const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
-  if (lines.end == 0) return mark;
+  if (lines.end == 0) return {mark, mark};
   const std::string_view plain = text.substr(0, lines.end);
   passPlainText(s, plain, lines.pieces);
   if (s.inPassOne()) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
-  return mark == scan::npos ? mark : mark - plain.size();
+  const size_t rest = mark == scan::npos ? mark : mark - plain.size();
+  return {rest, rest};
 }
 
 // Works one piece that holds a mark through the scanner; returns the line
@@ -163,11 +172,13 @@ void closePassFiles(Session& s) {
 
 // Reads the next piece of the pass's input into s.line.text; false at the
 // end. Pass 1 reads it into the line buffer, which its directives and
-// expansion change; the later passes view it where the input holds it.
-bool readLine(Session& s) {
+// expansion change; the later passes view it where the input holds it. The
+// first plain bytes buffered are known to hold no line end.
+bool readLine(Session& s, size_t plain) {
   LineState& line = s.line;
-  if (!s.inPassOne()) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead);
-  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead)) return false;
+  if (!s.inPassOne())
+    return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
+  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead, plain)) return false;
   line.text = line.lineBuffer;
   return true;
 }
@@ -183,9 +194,10 @@ void processFile(Session& s) {
   const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
   bool atLineStart = true;
   for (;;) {
-    const size_t mark = atLineStart ? passPlainLines(s, documentToConsole) : scan::npos;
+    const Unread unread = atLineStart ? passPlainLines(s, documentToConsole) : Unread{};
+    const size_t mark = unread.mark;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s)) break;
+    if (!readLine(s, unread.plain)) break;
     const std::string_view piece = line.text;
     atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
