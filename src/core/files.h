@@ -95,7 +95,6 @@ class CopyReader {
 
  private:
   std::unique_ptr<TextReader> reader_;
-  ViewSource* view_ = nullptr;  // the source that reader_ reads
 };
 
 // An open output: owned, or borrowed from the console (flushed, never closed).

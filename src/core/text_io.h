@@ -112,6 +112,14 @@ class TextReader {
   // Forgets what is buffered and reads on as a reader newly made over the
   // source would, keeping the buffer.
   void restart();
+  // Forgets what is buffered and reads text, already decoded, where it lies,
+  // as a reader over a source that lends it would; text outlives the reading.
+  void restartOn(std::string_view text) {
+    restart();
+    data_ = text.data();
+    end_ = text.size();
+    sourceDone_ = true;
+  }
 
  private:
   bool fill();  // false when no more text can come

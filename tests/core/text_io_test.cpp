@@ -179,6 +179,31 @@ TEST(TextReader, StartedOverReadsTheNextTextAsANewReader) {
     while (reader.readLine(piece, kMaxLineRead)) text += piece;
     ASSERT_EQ(text, dosText(next)) << round;
   }
+  // Started over on a decoded text held in memory, a reader reads it where it
+  // lies, to its end, whatever it read before.
+  TextReader inPlace(std::make_unique<ViewSource>(), TextReader::LineEnds::AsRead);
+  for (int round = 0; round < 1000; ++round) {
+    const std::string before = dosText(randomDosText(random, random() % 300));
+    const std::string next = dosText(randomDosText(random, random() % 300));
+    inPlace.restartOn(before);
+    std::string_view piece;
+    std::string spill;
+    for (size_t n = random() % 20; n > 0 && inPlace.readPiece(piece, spill, 1 + random() % 100);
+         --n) {
+    }
+    inPlace.restartOn(next);
+    std::string text;
+    while (inPlace.readPiece(piece, spill, kMaxLineRead)) {
+      if (piece.ends_with('\n')) {
+        ASSERT_TRUE(piece.data() >= next.data() &&
+                    piece.data() + piece.size() <= next.data() + next.size())
+            << round;
+      }
+      text += piece;
+    }
+    ASSERT_EQ(text, next) << round;
+    ASSERT_TRUE(inPlace.atEnd()) << round;
+  }
 }
 
 // Decoding a whole text at once, as the kept copies are, reads it as the
