@@ -64,9 +64,9 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
 }
 
 // findByte for a c that mostly stands within a line's length, as a line
-// end does: the first block, then the three after it at once, are looked
-// at here; a span shorter than a block is looked at in the one block that
-// holds it.
+// end does: the first block, the three after it at once and one more are
+// looked at here; a span shorter than a block is looked at in the one block
+// that holds it.
 inline size_t findNearByte(std::string_view text, size_t from, size_t to, char c) {
   if (from >= to) return to;
 #ifdef __SSE2__
