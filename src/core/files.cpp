@@ -203,15 +203,11 @@ std::string_view FileCopy::decodedText() {
 }
 
 InputFile CopyReader::open(std::string_view text) {
-  if (reader_) {
-    view_->reset(text);
-    reader_->restart();
-  } else {
-    auto view = std::make_unique<ViewSource>(text);
-    view_ = view.get();
-    reader_ = std::make_unique<TextReader>(std::move(view), TextReader::LineEnds::AsRead);
+  if (!reader_) {
+    reader_ =
+        std::make_unique<TextReader>(std::make_unique<ViewSource>(), TextReader::LineEnds::AsRead);
   }
-  reader_->peek();  // the text is at hand: the first look at what is buffered finds it
+  reader_->restartOn(text);  // the text is at hand: what is buffered is all of it
   return InputFile(*reader_);
 }
 

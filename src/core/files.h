@@ -62,14 +62,14 @@ class InputFile {
       : reader_(&borrowed), reportsTo_(reportsTo) {}
 
   explicit operator bool() const { return reader_ != nullptr; }
-  bool readLine(std::string& dest, size_t maxChars) {
-    bool read = reader_->readLine(dest, maxChars);
+  bool readLine(std::string& dest, size_t maxChars, size_t plain = 0) {
+    bool read = reader_->readLine(dest, maxChars, plain);
     if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
     return read;
   }
   // Takes the next line as TextReader::readPiece does.
-  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
-    bool read = reader_->readPiece(piece, spill, maxChars);
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars, size_t plain = 0) {
+    bool read = reader_->readPiece(piece, spill, maxChars, plain);
     if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
     return read;
   }
@@ -95,7 +95,6 @@ class CopyReader {
 
  private:
   std::unique_ptr<TextReader> reader_;
-  ViewSource* view_ = nullptr;  // the source that reader_ reads
 };
 
 // An open output: owned, or borrowed from the console (flushed, never closed).

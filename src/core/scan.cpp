@@ -199,7 +199,7 @@ Lines completeLinesBeyond(std::string_view text, size_t to, char c, size_t limit
   for (uint64_t mask = positionsBefore(text, block, n, c); mask != 0; mask &= mask - 1) {
     const size_t end = block + static_cast<size_t>(__builtin_ctzll(mask));
     ++cs;
-    extra += (end - start) / limit;
+    if (end - start >= limit) extra += (end - start) / limit;  // lines are mostly shorter
     start = end + 1;
   }
   return Lines{start, cs + extra, cs};

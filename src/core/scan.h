@@ -63,6 +63,46 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
+// findByte for a c that mostly stands within a line's length, as a line
+// end does: the first block, the three after it at once and one more are
+// looked at here; a span shorter than a block is looked at in the one block
+// that holds it.
+inline size_t findNearByte(std::string_view text, size_t from, size_t to, char c) {
+  if (from >= to) return to;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  auto matches = [&](size_t start) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start)),
+                          wanted);
+  };
+  auto first = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+  if (to - from >= 64) {
+    if (const unsigned held = first(matches(from))) {
+      return from + static_cast<size_t>(__builtin_ctz(held));
+    }
+    const __m128i a = matches(from + 16), b = matches(from + 32), d = matches(from + 48);
+    if (first(_mm_or_si128(_mm_or_si128(a, b), d)) != 0) {
+      const uint64_t held = first(a) | uint64_t{first(b)} << 16 | uint64_t{first(d)} << 32;
+      return from + 16 + static_cast<size_t>(__builtin_ctzll(held));
+    }
+    from += 64;
+    // A line a little longer than the blocks looked at ends in the next one.
+    if (to - from >= 16) {
+      if (const unsigned held = first(matches(from))) {
+        return from + static_cast<size_t>(__builtin_ctz(held));
+      }
+      from += 16;
+    }
+  } else if (text.size() >= 16 && to - from < 16) {
+    // The block that holds the span: from on, or the text's last block.
+    const size_t start = std::min(from, text.size() - 16);
+    const unsigned within = (first(matches(start)) >> (from - start)) & ((1u << (to - from)) - 1);
+    return within != 0 ? from + static_cast<size_t>(__builtin_ctz(within)) : to;
+  }
+#endif
+  return findByte(text, from, to, c);
+}
+
 // The positions among the first n bytes of text (n at most 16 and at most
 // its size) that hold c, as bits: one block of a text of 16 bytes or more,
 // the bytes one by one in a shorter one.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/scan.h"
+
 namespace vantorell {
 
 // Where raw bytes come from: a file descriptor, a pipe or a string.
@@ -76,23 +78,24 @@ class TextReader {
   // Takes the next line: at most maxChars characters, stopping after a line
   // end. piece views it in the buffer while it lies there whole, else in
   // spill, which then holds it; the view lasts until the next read. False,
-  // with spill untouched, when nothing is left.
-  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
-    const char* start = data_ + begin_;
-    size_t available = end_ - begin_;
-    if (const void* nl = std::memchr(start, '\n', available < maxChars ? available : maxChars)) {
-      size_t n = static_cast<const char*>(nl) - start + 1;
-      piece = {start, n};
-      begin_ += n;
+  // with spill untouched, when nothing is left. A caller that has searched
+  // the buffered text says how many bytes at its front hold no line end.
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars, size_t plain = 0) {
+    const std::string_view text = buffered();
+    const size_t limit = text.size() < maxChars ? text.size() : maxChars;
+    const size_t lineEnd = scan::findNearByte(text, plain < limit ? plain : limit, limit, '\n');
+    if (lineEnd < limit) {
+      piece = {text.data(), lineEnd + 1};
+      begin_ += lineEnd + 1;
       return true;
     }
     return readPieceSlowly(piece, spill, maxChars);
   }
   // Replaces dest with the next line, as readPiece takes it. False, with
   // dest untouched, when nothing is left.
-  bool readLine(std::string& dest, size_t maxChars) {
+  bool readLine(std::string& dest, size_t maxChars, size_t plain = 0) {
     std::string_view piece;
-    if (!readPiece(piece, dest, maxChars)) return false;
+    if (!readPiece(piece, dest, maxChars, plain)) return false;
     if (piece.data() != dest.data()) dest.assign(piece);
     return true;
   }
@@ -109,6 +112,14 @@ class TextReader {
   // Forgets what is buffered and reads on as a reader newly made over the
   // source would, keeping the buffer.
   void restart();
+  // Forgets what is buffered and reads text, already decoded, where it lies,
+  // as a reader over a source that lends it would; text outlives the reading.
+  void restartOn(std::string_view text) {
+    restart();
+    data_ = text.data();
+    end_ = text.size();
+    sourceDone_ = true;
+  }
 
  private:
   bool fill();  // false when no more text can come

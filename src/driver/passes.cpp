@@ -32,48 +32,64 @@ constexpr size_t kKeptCopyLimit = 1 << 20;
   return scan::npos;
 }
 
+// Which pass the line loop runs, asked once: it stays the same to the loop's end.
+struct Pass {
+  bool one;
+  bool two;
+  bool three;
+};
+
 // Where the first mark stands that the scanner must see: a "[[" that may
 // open a field, and in pass 1 also a '#' or a place where a macro name may
 // begin; npos when there is none. Under an expanded-line bound below a piece,
 // with macros defined, every text is marked at 0, since expansion must cut it.
-[[gnu::always_inline]] inline size_t firstMark(Session& s, std::string_view text) {
-  if (!s.inPassOne()) return scan::findDoubled(text, 0, '[');
+[[gnu::always_inline]] inline size_t firstMark(Session& s, Pass pass, std::string_view text) {
+  if (!pass.one) return scan::findDoubled(text, 0, '[');
   return firstPassOneMark(s, text);
 }
 
 // Hands on text without marks, a whole number of pieces, as the scanner
 // would: a star for each piece, then the text unchanged (pass 2 writes
 // nothing), and a line number for each piece.
-void passPlainText(Session& s, std::string_view text, size_t pieces) {
+void passPlainText(Session& s, Pass pass, std::string_view text, size_t pieces) {
   if (s.showsProgress()) s.platform.console().repeat('*', pieces);
-  if (!s.inPassTwo()) writeOutput(s, text);
+  if (!pass.two) writeOutput(s, text);
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
+
+// What passPlainLines leaves buffered: where the first mark stands in it,
+// npos when none was found there, and how many bytes at its front are known
+// to hold no line end (npos: none of them).
+struct Unread {
+  size_t mark = scan::npos;
+  size_t plain = 0;
+};
 
 // Takes the plain lines at the front of the pass's buffered input, up to
 // the line that holds the first mark. Called at the start of a line only,
 // so the bytes of a long line read in many pieces are searched once. A
 // document that goes to the console between the stars takes its lines one
-// by one, each after its star. Returns where the first mark stands in the
-// input that stays buffered, npos when none was found there.
-size_t passPlainLines(Session& s, bool documentToConsole) {
-  if (documentToConsole && s.inPassThree() && s.showsProgress()) return scan::npos;
+// by one, each after its star.
+Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
+  if (documentToConsole && pass.three && s.showsProgress()) return {};
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
-  const size_t mark = firstMark(s, text);
-  if (mark == 0) return mark;  // no line stands before it
+  const size_t mark = firstMark(s, pass, text);
+  if (mark == 0) return {0, 0};  // no line stands before it
+  // No line end stands between the complete lines and the mark, or the end of the text.
   const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
-  if (lines.end == 0) return mark;
+  if (lines.end == 0) return {mark, mark};
   const std::string_view plain = text.substr(0, lines.end);
-  passPlainText(s, plain, lines.pieces);
-  if (s.inPassOne()) s.program.origins.copied(plain, lines.pieces, lines.count);
+  passPlainText(s, pass, plain, lines.pieces);
+  if (pass.one) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
-  return mark == scan::npos ? mark : mark - plain.size();
+  const size_t rest = mark == scan::npos ? mark : mark - plain.size();
+  return {rest, rest};
 }
 
 // Works one piece that holds a mark through the scanner; returns the line
 // it wrote, which in pass 1 stays in the line buffer.
-std::string_view scanPiece(Session& s) {
+std::string_view scanPiece(Session& s, Pass pass) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
   line.reportCounts.clear();
@@ -90,8 +106,8 @@ std::string_view scanPiece(Session& s) {
     }
   }
   if (s.showsProgress()) s.platform.console().put('*');
-  const std::string_view written = s.inPassOne() ? line.lineBuffer : line.outputLine;
-  if (!s.inPassTwo()) writeLine(s, written);
+  const std::string_view written = pass.one ? line.lineBuffer : line.outputLine;
+  if (!pass.two) writeLine(s, written);
   ++s.pass.lineNumber;
   return written;
 }
@@ -163,11 +179,12 @@ void closePassFiles(Session& s) {
 
 // Reads the next piece of the pass's input into s.line.text; false at the
 // end. Pass 1 reads it into the line buffer, which its directives and
-// expansion change; the later passes view it where the input holds it.
-bool readLine(Session& s) {
+// expansion change; the later passes view it where the input holds it. The
+// first plain bytes buffered are known to hold no line end.
+bool readLine(Session& s, Pass pass, size_t plain) {
   LineState& line = s.line;
-  if (!s.inPassOne()) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead);
-  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead)) return false;
+  if (!pass.one) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
+  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead, plain)) return false;
   line.text = line.lineBuffer;
   return true;
 }
@@ -181,24 +198,26 @@ void processFile(Session& s) {
   clearValueStack(s);
   beginPass(s.program.symbols);  // no variable is read ahead of this pass's totals yet
   const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
+  const Pass pass{s.inPassOne(), s.inPassTwo(), s.inPassThree()};
   bool atLineStart = true;
   for (;;) {
-    const size_t mark = atLineStart ? passPlainLines(s, documentToConsole) : scan::npos;
+    const Unread unread = atLineStart ? passPlainLines(s, pass, documentToConsole) : Unread{};
+    const size_t mark = unread.mark;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s)) break;
+    if (!readLine(s, pass, unread.plain)) break;
     const std::string_view piece = line.text;
     atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
     // begins a byte before the piece's end is taken to lie in it (the scanner is right
     // either way), and only a piece without one is searched again.
     const bool marked =
-        (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, piece) != scan::npos;
+        (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
-      passPlainText(s, piece, 1);
-      if (s.inPassOne()) s.program.origins.wroteLine(piece, atLineStart);
+      passPlainText(s, pass, piece, 1);
+      if (pass.one) s.program.origins.wroteLine(piece, atLineStart);
     } else {
-      const std::string_view written = scanPiece(s);
-      if (s.inPassOne()) s.program.origins.wroteLine(written, atLineStart);
+      const std::string_view written = scanPiece(s, pass);
+      if (pass.one) s.program.origins.wroteLine(written, atLineStart);
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.

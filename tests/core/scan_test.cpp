@@ -34,6 +34,7 @@ TEST(Scan, AgreesWithAPlainLoop) {
         while (plainFew < to && text[plainFew] != '[' && text[plainFew] != '\t') ++plainFew;
         while (plainMany < to && !many.contains(text[plainMany])) ++plainMany;
         ASSERT_EQ(findByte(text, from, to, '#'), plainByte);
+        ASSERT_EQ(findNearByte(text, from, to, '#'), plainByte);
         ASSERT_EQ(findAnyOf(text, from, to, few), plainFew);
         ASSERT_EQ(findAnyOf(text, from, to, many), plainMany);
         ASSERT_EQ(findHighByte(text, from, to), plainHigh);
@@ -94,6 +95,23 @@ TEST(Scan, AgreesWithAPlainLoop) {
       unsigned positions = 0;
       for (size_t i = 0; i < n; ++i) positions |= (text[i] == '#' ? 1u : 0u) << i;
       ASSERT_EQ(positionsInFirstBlock(text, n, '#'), positions) << n << " of " << text.size();
+    }
+  }
+}
+
+// A line end sought from near it, a few bytes on or a few blocks, in
+// longer texts than the plain loop above takes: every start, every end.
+TEST(Scan, FindsTheNearByteInLongerTexts) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 60; ++round) {
+    std::string text(64 + random() % 200, 'x');
+    for (size_t hits = random() % 5; hits > 0; --hits) text[random() % text.size()] = '\n';
+    for (size_t from = 0; from <= text.size(); ++from) {
+      for (size_t to = from; to <= text.size(); to += 1 + random() % 9) {
+        size_t plain = from;
+        while (plain < to && text[plain] != '\n') ++plain;
+        ASSERT_EQ(findNearByte(text, from, to, '\n'), plain) << from << " to " << to;
+      }
     }
   }
 }
