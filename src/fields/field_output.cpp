@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "expr/evaluator.h"
 #include "fields/column_table.h"
+#include "fields/fixed_text.h"
 #include "fields/number_text.h"
 #include "session.h"
 
@@ -33,7 +34,8 @@ size_t withoutTrailingZeros(const char* number, size_t length) {
 
 // Writes value in format into number (kNumberTextRoom bytes) and returns its length.
 size_t writeNumber(const NumberFormat& format, double value, char* number) {
-  return format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
+  return format.general ? writeGeneral(value, number)
+                        : writeFixedInline(format.fixed, value, number);
 }
 
 // Evaluates text for the current field; a failure also takes their totals
