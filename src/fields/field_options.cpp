@@ -143,19 +143,21 @@ uint16_t optionEffect(char c) {
 // readOptionPrefix for contents that begin with an option letter.
 std::string_view readOptionLetters(Session& s, std::string_view contents) {
   uint16_t effects = 0;
-  size_t lastF = 0;
   size_t at = 0;
   for (; at < contents.size(); ++at) {
     const uint16_t effect = optionEffect(contents[at]);
     if (effect == 0) break;
     effects |= effect;
-    if ((effect & kFormatLetter) != 0) lastF = at;
   }
   FieldOptions& o = s.line.options;
   o.set(effects & kFieldFlags);
   if ((effects & kDeletesLine) != 0) o.deleteLine = true;
   if ((effects & kZeroDeletesLine) != 0) o.zeroDeletesLine = true;
-  if ((effects & kFormatLetter) != 0) return applyFormatOptions(s, contents, lastF, at);
+  if ((effects & kFormatLetter) != 0) {
+    size_t lastF = at - 1;  // an F is among the letters, so the walk back finds one
+    while ((optionEffect(contents[lastF]) & kFormatLetter) == 0) --lastF;
+    return applyFormatOptions(s, contents, lastF, at);
+  }
   return {contents.data() + at, contents.size() - at};  // at is within contents
 }
 
