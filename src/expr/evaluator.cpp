@@ -252,21 +252,29 @@ bool parenthesized(Session& s, double& result) {
   }
 }
 
+// Creates the variable that an open assignment names and returns its row,
+// or 0 when the table is full. Out of line: only a name's first assignment
+// comes here.
+[[gnu::noinline]] int32_t createVariable(Session& s, const OpenAssignment& open) {
+  SymbolTable& symbols = s.program.symbols;
+  if (symbols.lastRow >= kLastTableRow) {
+    reportError(s, ErrorCategory::TableFull, msg::kTableFull);
+    return 0;
+  }
+  return addVariable(symbols, std::string_view(open.name.data(), open.nameLength));
+}
+
 // Closes the innermost open assignment with the value of its right-hand
 // side: creates the variable if need be, assigns it, and makes value what
 // the operand that the assignment stands in makes of it. The right-hand side
 // is read before its name is created, so A=B=2 creates B before A.
 bool closeAssignment(Session& s, double& value) {
   LexerState& lexer = s.scratch.lexer;
-  SymbolTable& symbols = s.program.symbols;
   const OpenAssignment& open = lexer.open[--lexer.nesting];
   int32_t row = open.row;
   if (open.token == tok::UndefinedName) {
-    if (symbols.lastRow >= kLastTableRow) {
-      reportError(s, ErrorCategory::TableFull, msg::kTableFull);
-      return false;
-    }
-    row = addVariable(symbols, std::string_view(open.name.data(), open.nameLength));
+    row = createVariable(s, open);
+    if (row == 0) return false;
   }
   assignRow(s, row, value);
   double result = value;
