@@ -178,7 +178,7 @@ namespace {
   if (s.inPassOne()) {
     if (o.any(field::ColumnTotal)) registerTotal(s, text);
     if (o.any(field::ColumnStart)) registerStart(s);
-  } else if (s.inPassTwo()) {
+  } else if (!s.inPassThree()) {  // past pass 1, every pass but the final one is a pass 2
     if (!showsBlanks(o.flags)) evaluateField(s, text);
   } else if (showsBlanks(o.flags) && !o.any(field::PrintMessage | field::SetMessageDevice)) {
     showBlanks(s, out);  // nothing to evaluate and no message to send
