@@ -126,7 +126,7 @@ enum class Read : uint8_t { Failed, Value, Assignment };
     open.name = lexer.name;
     open.nameLength = lexer.nameLength;
   }
-  nextTokenInPlace(s, lexer);
+  nextTokenInPlace(s.program.symbols, lexer);
   return Read::Assignment;
 }
 
@@ -337,7 +337,7 @@ bool operand(Session& s, Level from, bool leftRead, double& value) {
       negate = false;
     }
     const auto op = static_cast<char>(lexer.token);
-    nextTokenInPlace(s, lexer);
+    nextTokenInPlace(s.program.symbols, lexer);
     double right;
     if (level == Level::List) {
       if (!operand(s, Level::Sum, false, right)) return false;  // a sum may have a sign
@@ -378,7 +378,7 @@ void failEvaluation(Session& s) {
 
 bool evaluateText(Session& s, std::string_view text, double& result) {
   s.program.symbols.assignedRow = 0;
-  primeLexer(s, text);
+  primeLexer(s.program.symbols, s.scratch.lexer, text);
   // The text is the outermost expression: open at once, with no bound to check.
   LexerState& lexer = s.scratch.lexer;
   lexer.nesting = 1;

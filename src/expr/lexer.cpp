@@ -1,12 +1,13 @@
 #include "expr/lexer.h"
 
 #include "expr/token_scan.h"
+#include "session.h"
 
 namespace vantorell {
 
 void scanNextToken(Session& s) {
   lexing::Reader in(s.scratch.lexer);
-  lexing::scanToken(s, in);
+  lexing::scanToken(s.program.symbols, s.scratch.lexer, in);
 }
 
 }  // namespace vantorell

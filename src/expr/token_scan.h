@@ -9,7 +9,6 @@
 #include "core/text.h"
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
-#include "session.h"
 
 namespace vantorell {
 
@@ -135,8 +134,7 @@ struct Reader {
 
 // name = letter { letter | digit }, cut to its first ten characters.
 // Always inline, as the token scan it is part of.
-[[gnu::always_inline]] inline void scanName(Session& s, Reader& in) {
-  LexerState& lexer = s.scratch.lexer;
+[[gnu::always_inline]] inline void scanName(SymbolTable& symbols, LexerState& lexer, Reader& in) {
   uint8_t length = 0;
   NameHash hash;
   do {
@@ -149,7 +147,6 @@ struct Reader {
   lexer.nameLength = length;
 
   const std::string_view scanned = lexer.nameText();
-  SymbolTable& symbols = s.program.symbols;
   lexer.nameRow = findName(symbols, scanned, hash);
   if (lexer.nameRow == 0) {
     // LASTX is in no row, and no assignment can give it one.
@@ -163,11 +160,10 @@ struct Reader {
 
 // Scans the token at in.current into the lexer, skips the blanks after it and
 // stores the reader; inline, so that the reader stays in registers.
-[[gnu::always_inline]] inline void scanToken(Session& s, Reader& in) {
-  LexerState& lexer = s.scratch.lexer;
+[[gnu::always_inline]] inline void scanToken(SymbolTable& symbols, LexerState& lexer, Reader& in) {
   const char c = in.current;
   if (isLetter(c)) {
-    scanName(s, in);
+    scanName(symbols, lexer, in);
   } else if (isDigit(c) || c == '.') {
     scanNumber(lexer, in);
   } else {
@@ -193,16 +189,16 @@ struct Reader {
 
 // nextToken with the scan inline, for the places where most tokens that are
 // not read ahead come: an operand after its operator and a right-hand side.
-[[gnu::always_inline]] inline void nextTokenInPlace(Session& s, LexerState& lexer) {
+[[gnu::always_inline]] inline void nextTokenInPlace(SymbolTable& symbols, LexerState& lexer) {
   if (takeFollowing(lexer)) return;
   lexing::Reader in(lexer);
-  lexing::scanToken(s, in);
+  lexing::scanToken(symbols, lexer, in);
 }
 
 // Loads a new expression text and makes its first token current; TABs are
 // skipped only here, before the first token.
-[[gnu::always_inline]] inline void primeLexer(Session& s, std::string_view text) {
-  LexerState& lexer = s.scratch.lexer;
+[[gnu::always_inline]] inline void primeLexer(SymbolTable& symbols, LexerState& lexer,
+                                              std::string_view text) {
   lexer.text = text;
   lexer.following = tok::None;
   lexer.nesting = 0;
@@ -210,7 +206,7 @@ struct Reader {
   do {
     in.advance();
   } while (in.current == ' ' || in.current == '\t');
-  lexing::scanToken(s, in);
+  lexing::scanToken(symbols, lexer, in);
 }
 
 }  // namespace vantorell

@@ -17,7 +17,7 @@ using testing::Calculator;
 // name), L (LASTX), ? (illegal symbol) or the operator's own character.
 std::string tokens(Calculator& calc, std::string_view text) {
   Session& s = calc.s;
-  primeLexer(s, text);
+  primeLexer(s.program.symbols, s.scratch.lexer, text);
   std::string out;
   for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End; ++i, nextToken(s, s.scratch.lexer)) {
     const LexerState& lexer = s.scratch.lexer;
@@ -86,7 +86,7 @@ TEST(Lexer, Tokens) {
 
 TEST(Lexer, EndRepeatsForever) {
   Calculator calc;
-  primeLexer(calc.s, "7");
+  primeLexer(calc.s.program.symbols, calc.s.scratch.lexer, "7");
   for (int i = 0; i < 5; ++i) nextToken(calc.s, calc.s.scratch.lexer);
   EXPECT_EQ(calc.s.scratch.lexer.token, tok::End);
   EXPECT_EQ(calc.s.scratch.lexer.current, 0);
@@ -111,7 +111,7 @@ TEST(Lexer, NumberLimits) {
   };
   for (const auto& [text, expected] : cases) {
     Calculator calc;
-    primeLexer(calc.s, text);
+    primeLexer(calc.s.program.symbols, calc.s.scratch.lexer, text);
     EXPECT_EQ(calc.s.scratch.lexer.token, tok::Number) << text;
     EXPECT_EQ(calc.s.scratch.lexer.numberValue, expected) << text;
   }
@@ -121,7 +121,7 @@ TEST(Lexer, NamesAreCutToTenCharacters) {
   Calculator calc;
   EXPECT_EQ(calc.eval("ABCDEFGHIJKL=5"), 5);
   EXPECT_EQ(calc.eval("abcdefghijxy"), 5);
-  primeLexer(calc.s, "abcdefghijxy+1");
+  primeLexer(calc.s.program.symbols, calc.s.scratch.lexer, "abcdefghijxy+1");
   EXPECT_EQ(calc.s.scratch.lexer.nameText(), "ABCDEFGHIJ");
   EXPECT_EQ(calc.s.program.symbols.rows[0].nameText(), "");
   EXPECT_EQ(tokens(calc, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+1"), "V47 + N1");
