@@ -87,15 +87,21 @@ Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
   return {rest, rest};
 }
 
+// The line a piece became: in pass 1 the line buffer, else the output line.
+struct Written {
+  std::string_view text;
+  bool onePiece;  // text is known to read back as one piece that ends with its line end
+};
+
 // Works one piece that holds a mark through the scanner; returns the line
-// it wrote, which in pass 1 stays in the line buffer.
-std::string_view scanPiece(Session& s, Pass pass) {
+// it wrote.
+Written scanPiece(Session& s, Pass pass) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
   line.reportCounts.clear();
   line.options = FieldOptions{};
   line.lineClean = true;
-  scanLine(s);
+  const bool marker = scanLine(s);
   // Either way the line's values are forgotten, so the next line starts
   // without any; most lines recorded none and need neither call.
   if (!s.program.columns.touched.empty()) {
@@ -109,7 +115,7 @@ std::string_view scanPiece(Session& s, Pass pass) {
   const std::string_view written = pass.one ? line.lineBuffer : line.outputLine;
   if (!pass.two) writeLine(s, written);
   ++s.pass.lineNumber;
-  return written;
+  return {written, marker};
 }
 
 // A -M series reads, writes and reopens the same files for every document,
@@ -214,10 +220,11 @@ void processFile(Session& s) {
         (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
       passPlainText(s, pass, piece, 1);
-      if (pass.one) s.program.origins.wroteLine(piece, atLineStart);
+      // A piece read whole holds no line end before its last byte.
+      if (pass.one) s.program.origins.wroteLine(piece, atLineStart, atLineStart);
     } else {
-      const std::string_view written = scanPiece(s, pass);
-      if (pass.one) s.program.origins.wroteLine(written, atLineStart);
+      const Written written = scanPiece(s, pass);
+      if (pass.one) s.program.origins.wroteLine(written.text, atLineStart, written.onePiece);
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.

@@ -1,5 +1,6 @@
 #include "fields/scanner.h"
 
+#include "core/limits.h"
 #include "core/scan.h"
 #include "directives/dispatch.h"
 #include "fields/field_options.h"
@@ -28,6 +29,9 @@ constexpr bool markerHoldsNoColumnLetter() {
   return true;
 }
 static_assert(markerHoldsNoColumnLetter());
+// The marker reads back as one piece of its own, as scanLine tells its caller.
+static_assert(kDirectiveMarker.size() <= kMaxLineRead && kDirectiveMarker.ends_with('\n') &&
+              kDirectiveMarker.find('\n') == kDirectiveMarker.size() - 1);
 
 // Obeys or expands the line in the line buffer; true when it was a
 // directive, which the marker now stands for.
@@ -89,11 +93,12 @@ void walkLine(Session& s) {
 
 }  // namespace
 
-void scanLine(Session& s) {
+bool scanLine(Session& s) {
   LineState& line = s.line;
   bool walks = true;
+  bool directive = false;
   if (s.inPassOne()) {
-    const bool directive = dispatchPassOne(s);
+    directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
     const std::string_view text = line.text;
     // Pass 1 walks only the lines that may hold a T or C field, so a P field
@@ -104,6 +109,7 @@ void scanLine(Session& s) {
   line.outputLine.clear();
   line.column = 0;
   if (walks) walkLine(s);
+  return directive;
 }
 
 }  // namespace vantorell
