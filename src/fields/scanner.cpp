@@ -95,21 +95,22 @@ void walkLine(Session& s) {
 
 bool scanLine(Session& s) {
   LineState& line = s.line;
-  bool walks = true;
-  bool directive = false;
+  line.outputLine.clear();
+  line.column = 0;
   if (s.inPassOne()) {
-    directive = dispatchPassOne(s);
+    const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
+    if (directive) return true;
     const std::string_view text = line.text;
     // Pass 1 walks only the lines that may hold a T or C field, so a P field
     // elsewhere ends the progress stars in pass 2.
-    walks = !directive && scan::findDoubled(text, 0, '[') != scan::npos &&
-            scan::findAnyOf(text, 0, text.size(), kColumnLetters) != text.size();
+    if (scan::findDoubled(text, 0, '[') == scan::npos ||
+        scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size()) {
+      return false;
+    }
   }
-  line.outputLine.clear();
-  line.column = 0;
-  if (walks) walkLine(s);
-  return directive;
+  walkLine(s);
+  return false;
 }
 
 }  // namespace vantorell
