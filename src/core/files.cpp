@@ -327,8 +327,7 @@ void reportWriteFailure(Session& s) {
 }
 
 void writeOutput(Session& s, std::string_view text) {
-  s.pass.output->write(text);
-  if (s.pass.output->failed()) reportWriteFailure(s);
+  if (!s.pass.output->write(text)) reportWriteFailure(s);
 }
 
 void writeLine(Session& s, std::string_view text) {

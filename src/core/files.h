@@ -109,7 +109,8 @@ class OutputFile {
   explicit OutputFile(TextWriter& borrowed) : writer_(&borrowed) {}
 
   explicit operator bool() const { return writer_ != nullptr; }
-  void write(std::string_view text) { writer_->write(text); }
+  // Writes text; false when a write has failed, now or before.
+  bool write(std::string_view text) { return writer_->write(text); }
   bool flush() { return writer_->flush(); }
   bool rewind() { return writer_->rewind(); }
   bool sync() { return writer_->sync(); }

@@ -143,13 +143,15 @@ class TextWriter {
   explicit TextWriter(std::unique_ptr<ByteSink> sink);
   ~TextWriter();
 
-  void write(std::string_view text) {
+  // Writes text; false when a write has failed, now or before.
+  bool write(std::string_view text) {
     if (text.size() <= kCapacity - used_ && text.size() < kDirectWrite) {
       std::memcpy(buffer_.get() + used_, text.data(), text.size());
       used_ += text.size();
     } else {
       writeSlowly(text);
     }
+    return !failed_;
   }
   void put(char c) {
     if (used_ == kCapacity) flush();

@@ -87,15 +87,17 @@ Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
   return {rest, rest};
 }
 
-// Works one piece that holds a mark through the scanner; returns the line
-// it wrote, which in pass 1 stays in the line buffer.
-std::string_view scanPiece(Session& s, Pass pass) {
+// Works one piece that holds a mark through the scanner and writes the line
+// it became; pass 1 records the piece in the origin log, whose place the
+// caller moves on.
+void scanPiece(Session& s, Pass pass) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
   line.reportCounts.clear();
   line.options = FieldOptions{};
   line.lineClean = true;
-  scanLine(s);
+  const bool marker = scanLine(s);
+  if (pass.one) s.program.origins.wrote(line.lineBuffer, marker);
   // Either way the line's values are forgotten, so the next line starts
   // without any; most lines recorded none and need neither call.
   if (!s.program.columns.touched.empty()) {
@@ -106,10 +108,8 @@ std::string_view scanPiece(Session& s, Pass pass) {
     }
   }
   if (s.showsProgress()) s.platform.console().put('*');
-  const std::string_view written = pass.one ? line.lineBuffer : line.outputLine;
-  if (!pass.two) writeLine(s, written);
+  if (!pass.two) writeLine(s, pass.one ? line.lineBuffer : line.outputLine);
   ++s.pass.lineNumber;
-  return written;
 }
 
 // A -M series reads, writes and reopens the same files for every document,
@@ -214,10 +214,11 @@ void processFile(Session& s) {
         (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
       passPlainText(s, pass, piece, 1);
-      if (pass.one) s.program.origins.wroteLine(piece, atLineStart);
+      // A piece read whole holds no line end before its last byte.
+      if (pass.one) s.program.origins.wroteLine(piece, atLineStart, atLineStart);
     } else {
-      const std::string_view written = scanPiece(s, pass);
-      if (pass.one) s.program.origins.wroteLine(written, atLineStart);
+      scanPiece(s, pass);
+      if (pass.one && atLineStart) s.program.origins.nextLine();
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.

@@ -1,5 +1,6 @@
 #include "fields/scanner.h"
 
+#include "core/limits.h"
 #include "core/scan.h"
 #include "directives/dispatch.h"
 #include "fields/field_options.h"
@@ -28,6 +29,9 @@ constexpr bool markerHoldsNoColumnLetter() {
   return true;
 }
 static_assert(markerHoldsNoColumnLetter());
+// The marker reads back as one piece of its own, as scanLine tells its caller.
+static_assert(kDirectiveMarker.size() <= kMaxLineRead && kDirectiveMarker.ends_with('\n') &&
+              kDirectiveMarker.find('\n') == kDirectiveMarker.size() - 1);
 
 // Obeys or expands the line in the line buffer; true when it was a
 // directive, which the marker now stands for.
@@ -89,21 +93,24 @@ void walkLine(Session& s) {
 
 }  // namespace
 
-void scanLine(Session& s) {
+bool scanLine(Session& s) {
   LineState& line = s.line;
-  bool walks = true;
+  line.outputLine.clear();
+  line.column = 0;
   if (s.inPassOne()) {
     const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
+    if (directive) return true;
     const std::string_view text = line.text;
     // Pass 1 walks only the lines that may hold a T or C field, so a P field
     // elsewhere ends the progress stars in pass 2.
-    walks = !directive && scan::findDoubled(text, 0, '[') != scan::npos &&
-            scan::findAnyOf(text, 0, text.size(), kColumnLetters) != text.size();
+    if (scan::findDoubled(text, 0, '[') == scan::npos ||
+        scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size()) {
+      return false;
+    }
   }
-  line.outputLine.clear();
-  line.column = 0;
-  if (walks) walkLine(s);
+  walkLine(s);
+  return false;
 }
 
 }  // namespace vantorell

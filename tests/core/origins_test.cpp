@@ -82,7 +82,7 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
     std::string shortLines;
     for (int step = 0; step < 40; ++step) {
       const Origin here = log.current();
-      switch (random() % 6) {
+      switch (random() % 7) {
         case 0: {  // a line of the current file, as macros and directives left it
           std::string text = randomText(random, 700, false);
           log.wrote(text);
@@ -117,6 +117,16 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
             included.pop_back();
           }
           break;
+        case 6: {  // a line that the caller knows to be one piece, such as the directive marker
+          std::string text = randomText(random, 80, false);
+          std::erase(text, '\n');
+          text.resize(std::min(text.size(), kMaxLineRead - 1));
+          text.push_back('\n');
+          log.wrote(text, true);
+          file.text += text;
+          file.from.insert(file.from.end(), text.size(), Line{std::string(here.file), here.line});
+          break;
+        }
       }
     }
     const std::vector<Line> expected = piecesReadBack(file);
