@@ -301,24 +301,36 @@ inline MacroId idOfName(const MacroTable& table, std::string_view name) {
   return name.empty() ? table.emptyName : table.index.idOf(name);
 }
 
-// Judges whether the entry's body makes no name where it is put in, as the
-// index stands: no '$' refers to a parameter and no name overlaps it.
-inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
-  entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(entry.body);
-}
-
 bool holdsReference(std::string_view body) {
   return body.find('$') != std::string_view::npos;
+}
+
+// Judges whether the entry's body holds a '$' and whether it makes no name
+// where it is put in, as the index stands: no '$' refers to a parameter and
+// no name overlaps it. One search tells most bodies, which hold neither a
+// '$' nor a name's first byte.
+inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
+  const std::string_view body = entry.body;
+  if (scan::findAnyOf(body, 0, body.size(), table.bodyMarks) == body.size()) {
+    entry.bodyHasReference = false;
+    entry.bodyMakesNoName = !table.index.mayReachInto(body);
+    return;
+  }
+  entry.bodyHasReference = holdsReference(body);
+  entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(body);
 }
 
 // Enters a macro whose name the table does not hold. Out of line: a
 // template defines each name once, and mostly gives it new bodies after.
 [[gnu::noinline]] void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
-  const bool hasReference = holdsReference(body);
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back(
-      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name), hasReference});
-  if (name.empty()) table.emptyName = id;
+      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
+  if (name.empty()) {
+    table.emptyName = id;
+  } else {
+    table.bodyMarks.add(name[0]);
+  }
   if (table.index.add(table.entries, id)) {
     // A new name may overlap any body.
     for (MacroEntry& entry : table.entries) judgeBody(table, entry);
@@ -348,7 +360,6 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   // A body that it holds already leaves the entry and what was judged of it as they are.
   if (sameText(entry.body, body)) return;
   entry.body.assign(body);
-  entry.bodyHasReference = holdsReference(body);
   judgeBody(table, entry);
 }
 

@@ -69,8 +69,13 @@ class MacroIndex {
   // False when no name can overlap text wherever it stands: none of its bytes
   // begins a name and no name begun before it can reach into it.
   bool mayOverlap(std::string_view text) const {
+    return scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size() || mayReachInto(text);
+  }
+
+  // mayOverlap for a text that holds no name's first byte: false when no
+  // name begun before it can reach into it.
+  bool mayReachInto(std::string_view text) const {
     if (text.empty()) return true;
-    if (scan::findAnyOf(text, 0, text.size(), firstBytes_) != text.size()) return true;
     if (text.size() == 1) return laterBytes_.contains(text[0]);
     return lastBytes_.contains(text[0]) ||
            innerPairs_[pairIndex(static_cast<unsigned char>(text[0]),
@@ -227,6 +232,8 @@ struct MacroTable {
   MacroIndex index{'#', '['};
   MacroId emptyName = kNoMacro;  // the index leaves the empty name out
   size_t longestName = 0;
+  // What a body is searched for when it is judged: '$' and the names' first bytes.
+  scan::ByteSet bodyMarks{'$'};
 
   // True once any macro is defined.
   bool macrosDefined() const { return !entries.empty(); }

@@ -186,26 +186,54 @@ TEST(MacroTable, FindsANameOfEveryLengthAndNoNearOne) {
 // none of its bytes begins a name, and no name reaches into it: its first
 // byte ends none, its first two stand in none after the name's first byte,
 // and a body of one byte stands in none after the first. Each new body is
-// judged again, and every body when a new name may reach into more.
+// judged again, and every body when a new name may reach into more. Long
+// bodies and names of more first bytes than a block scan takes at once are
+// judged alike, and whether a body holds a '$' is told with it.
 TEST(MacroTable, JudgesWhetherABodyCanMakeAName) {
   struct Case {
     std::string body;
     bool makesNoName;
   };
   const Case cases[] = {
-      {"plain text", true}, {"x", true},    {"Zx", true},   {"xZ9", true},   {"", false},
-      {"x$1", false},       {"$", false},   {"a@b", false}, {"#", false},    {"Z", false},
-      {"9x", false},        {"Z9x", false}, {"@", false},   {"plain", true},
+      {"plain text", true},
+      {"x", true},
+      {"Zx", true},
+      {"xZ9", true},
+      {"", false},
+      {"x$1", false},
+      {"$", false},
+      {"a@b", false},
+      {"#", false},
+      {"Z", false},
+      {"9x", false},
+      {"Z9x", false},
+      {"@", false},
+      {"plain", true},
+      {"a plain body longer than two blocks", true},
+      {"a body longer than two blocks, then $1", false},
+      {"a body longer than two blocks, then #", false},
   };
+  for (const bool moreFirstBytes : {false, true}) {
+    MacroTable table;
+    defineMacro(table, "@A@", "a");
+    defineMacro(table, "#Z9", "z");
+    if (moreFirstBytes) {
+      for (const char* name : {"%%", "&&", "!!"}) defineMacro(table, name, "-");
+    }
+    defineMacro(table, "@B@", "first");
+    const MacroId id = *findMacro(table, "@B@");
+    for (const Case& c : cases) {
+      defineMacro(table, "@B@", c.body);
+      const MacroEntry& entry = table.entries[static_cast<size_t>(id)];
+      EXPECT_EQ(entry.bodyMakesNoName, c.makesNoName) << c.body;
+      EXPECT_EQ(entry.bodyHasReference, c.body.find('$') != std::string::npos) << c.body;
+    }
+  }
   MacroTable table;
   defineMacro(table, "@A@", "a");
   defineMacro(table, "#Z9", "z");
   defineMacro(table, "@B@", "first");
   const MacroId id = *findMacro(table, "@B@");
-  for (const Case& c : cases) {
-    defineMacro(table, "@B@", c.body);
-    EXPECT_EQ(table.entries[static_cast<size_t>(id)].bodyMakesNoName, c.makesNoName) << c.body;
-  }
   // A new name in which the body's first two bytes stand after its first.
   defineMacro(table, "@B@", "Qx");
   EXPECT_TRUE(table.entries[static_cast<size_t>(id)].bodyMakesNoName);
