@@ -63,10 +63,8 @@ inline size_t findByte(std::string_view text, size_t from, size_t to, char c) {
   return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-// findByte for a c that mostly stands within a line's length, as a line
-// end does: the first block, the three after it at once and one more are
-// looked at here; a span shorter than a block is looked at in the one block
-// that holds it.
+// findByte for a c that mostly stands a few blocks on, as a line end does:
+// the first five blocks (or the one block of a short span) are looked at here.
 inline size_t findNearByte(std::string_view text, size_t from, size_t to, char c) {
   if (from >= to) return to;
 #ifdef __SSE2__
@@ -123,6 +121,20 @@ inline unsigned positionsInFirstBlock(std::string_view text, size_t n, char c) {
 // findAnyOf for a set of two members or more, from < to.
 size_t findAnyOfSeveral(std::string_view text, size_t from, size_t to, const ByteSet& set);
 
+#ifdef __SSE2__
+// The positions, as bits, of the 16 bytes at `at` that are members of a set
+// of at most kFastMembers members.
+inline unsigned membersInBlock(const char* at, const ByteSet& set) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i any = _mm_setzero_si128();
+  for (size_t i = 0; i < set.size(); ++i) {
+    const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+#endif
+
 // The first position in [from, to) whose byte is in set, or to. A member
 // mostly stands within a few bytes, so a small set's first two blocks (the
 // last one ending at to, for a short span) are looked at here, and a text
@@ -132,24 +144,15 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
   if (set.size() == 1) return findByte(text, from, to, static_cast<char>(set.few()[0]));
 #ifdef __SSE2__
   if (to - from >= 16 && set.size() <= ByteSet::kFastMembers) {
-    auto membersAt = [&](size_t start) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
-      __m128i any = _mm_setzero_si128();
-      for (size_t i = 0; i < set.size(); ++i) {
-        const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
-      }
-      return static_cast<unsigned>(_mm_movemask_epi8(any));
-    };
-    if (const unsigned held = membersAt(from))
+    if (const unsigned held = membersInBlock(text.data() + from, set))
       return from + static_cast<size_t>(__builtin_ctz(held));
     from += 16;
     if (to - from <= 16) {
       // The block that ends at to, less the bytes of it already looked at.
-      const unsigned held = membersAt(to - 16) >> (from + 16 - to);
+      const unsigned held = membersInBlock(text.data() + to - 16, set) >> (from + 16 - to);
       return held != 0 ? from + static_cast<size_t>(__builtin_ctz(held)) : to;
     }
-    if (const unsigned held = membersAt(from))
+    if (const unsigned held = membersInBlock(text.data() + from, set))
       return from + static_cast<size_t>(__builtin_ctz(held));
     from += 16;
   } else if (to < 16) {
@@ -157,13 +160,7 @@ inline size_t findAnyOf(std::string_view text, size_t from, size_t to, const Byt
     return from;
   } else if (set.size() <= ByteSet::kFastMembers) {
     // A short span in a longer text: the block that ends at to, less its bytes before from.
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + to - 16));
-    __m128i any = _mm_setzero_si128();
-    for (size_t i = 0; i < set.size(); ++i) {
-      const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
-      any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
-    }
-    const unsigned held = static_cast<unsigned>(_mm_movemask_epi8(any)) >> (from + 16 - to);
+    const unsigned held = membersInBlock(text.data() + to - 16, set) >> (from + 16 - to);
     return held != 0 ? from + static_cast<size_t>(__builtin_ctz(held)) : to;
   }
 #endif
@@ -177,13 +174,7 @@ inline bool mayHoldAnyOf(std::string_view text, size_t from, size_t to, const By
 #ifdef __SSE2__
   if (text.size() >= 16 && to - from <= 16 && set.size() <= ByteSet::kFastMembers) {
     const size_t start = std::min(from, text.size() - 16);
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
-    __m128i any = _mm_setzero_si128();
-    for (size_t i = 0; i < set.size(); ++i) {
-      const auto* spread = reinterpret_cast<const __m128i*>(set.spread()[i].data());
-      any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_loadu_si128(spread)));
-    }
-    const auto held = static_cast<unsigned>(_mm_movemask_epi8(any)) >> (from - start);
+    const unsigned held = membersInBlock(text.data() + start, set) >> (from - start);
     return (held & ((1u << (to - from)) - 1)) != 0;
   }
 #endif
