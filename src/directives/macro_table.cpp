@@ -305,10 +305,8 @@ bool holdsReference(std::string_view body) {
   return body.find('$') != std::string_view::npos;
 }
 
-// Judges whether the entry's body holds a '$' and whether it makes no name
-// where it is put in, as the index stands: no '$' refers to a parameter and
-// no name overlaps it. One search tells most bodies, which hold neither a
-// '$' nor a name's first byte.
+// Judges whether the entry's body holds a '$' and whether, as the index
+// stands, it can make no name where it is put in; one search settles most bodies.
 inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
   const std::string_view body = entry.body;
   if (scan::findAnyOf(body, 0, body.size(), table.bodyMarks) == body.size()) {

@@ -264,10 +264,8 @@ bool parenthesized(Session& s, double& result) {
   return addVariable(symbols, std::string_view(open.name.data(), open.nameLength));
 }
 
-// Closes the innermost open assignment with the value of its right-hand
-// side: creates the variable if need be, assigns it, and makes value what
-// the operand that the assignment stands in makes of it. The right-hand side
-// is read before its name is created, so A=B=2 creates B before A.
+// Closes the innermost open assignment with its right-hand side's value (so
+// A=B=2 creates B before A) and makes value what the enclosing operand makes of it.
 bool closeAssignment(Session& s, double& value) {
   LexerState& lexer = s.scratch.lexer;
   const OpenAssignment& open = lexer.open[--lexer.nesting];
@@ -298,15 +296,9 @@ void keepContext(LexerState& lexer, bool negate, char op, double left) {
 // sum     = [ "+" | "-" ] product { ( "+" | "-" ) product }
 // product = power { ( "*" | "/" | "\\" ) power }
 // power   = factor { "^" factor }
-// All four from left to right (2^3^2 is 64), read by one loop: operand
-// reads the operators of level `from` and tighter; the right operand of an
-// operator is the operand of the next tighter level, which needs a call of
-// its own only when a tighter operator follows its first factor. An operand
-// that begins a sum may have a sign, which applies to the whole first
-// product: -2^2 is -4. With leftRead, value holds the operand's first factor.
-// An assignment's right-hand side takes the rest of the list, so nothing of
-// the operand it stands in follows it: the loop reads it in place, as a new
-// list, and its value closes the assignments at the end.
+// All four left to right (2^3^2 is 64), read by one loop over the operators
+// of level `from` and tighter; a leading sign takes the whole first product
+// (-2^2 is -4). With leftRead, value holds the operand's first factor.
 bool operand(Session& s, Level from, bool leftRead, double& value) {
   LexerState& lexer = s.scratch.lexer;
   const int32_t outer = lexer.nesting;  // the assignments this call opens lie above it

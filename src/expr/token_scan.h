@@ -44,11 +44,8 @@ inline const std::array<char, 256> kUpperCased = [] {
 // Each of these characters is a token by itself.
 inline constexpr std::string_view kOperatorSet = "+-^/\\*()=,&|'";
 
-// The token that a character is by itself, by table: the test runs for
-// every token and after every name and number. NUL ends the text; an
-// operator is coded by itself; a letter, a digit and a point begin a name or
-// a number and give None; any other character is an illegal symbol. Read
-// with current, which is upper-cased.
+// The token an upper-cased character is by itself: End for NUL, itself for an
+// operator, None for what begins a name or a number, else an illegal symbol.
 inline constexpr std::array<TokenCode, 256> kSymbolToken = [] {
   std::array<TokenCode, 256> table{};
   table.fill(tok::IllegalSymbol);

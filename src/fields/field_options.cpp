@@ -72,10 +72,9 @@ void readNumberFormat(Session& s, std::string_view rest) {
   format.fixed = readFixedFormat(std::string_view(collected, kept));
 }
 
-// The F options of a prefix that ends at `end`: the last one's rest sets the
-// number format, and the text after the prefix is upper-cased, in a copy in
-// scratch when it holds a lower-case letter. Kept out of line: the other
-// letters only set flags.
+// The F options of a prefix ending at `end`: the last one's rest sets the
+// number format; returns the rest of the text upper-cased (copied to scratch
+// only when it holds a lower-case letter). Out of line: other letters only set flags.
 [[gnu::noinline]] std::string_view applyFormatOptions(Session& s, std::string_view contents,
                                                       size_t lastF, size_t end) {
   readNumberFormat(s, contents.substr(lastF + 1));
