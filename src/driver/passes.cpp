@@ -57,9 +57,9 @@ void passPlainText(Session& s, Pass pass, std::string_view text, size_t pieces) 
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
-// What passPlainLines leaves buffered: where the first mark stands in it,
-// npos when none was found there, and how many bytes at its front are known
-// to hold no line end (npos: none of them).
+// What passPlainLines leaves buffered: where the first mark stands in it
+// (npos: none there), and how many bytes at its front hold no line end
+// (npos: the whole buffered text).
 struct Unread {
   size_t mark = scan::npos;
   size_t plain = 0;
