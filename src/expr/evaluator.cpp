@@ -208,7 +208,8 @@ Outcome factor(Session& s, double& result) {
     advance(s);
     double argument;
     if (const Outcome outcome = parenthesized(s, argument); outcome.failed()) return outcome;
-    if (!callBuiltin(s, row, argument, result)) return {Outcome::Kind::Reported, ErrorCategory::Function};
+    if (!callBuiltin(s, row, argument, result))
+      return {Outcome::Kind::Reported, ErrorCategory::Function};
     return kPassed;
   }
   if (token == tok::Lastx) {

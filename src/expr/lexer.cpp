@@ -11,6 +11,9 @@ namespace vantorell {
 
 namespace {
 
+// The scan of a token and its parts are always inlined, as a group, into
+// nextToken's scan and primeLexer: 7.5% of the instructions of the fields
+// workload of bench/run (881 M without, 815 M with).
 
 // Digits beyond the tenth significant one no longer add to a number.
 constexpr uint64_t kDigitLimit = 1000000000;
@@ -86,7 +89,7 @@ struct Reader {
 // its magnitude: each further digit scales the value by ten without adding.
 // The digits kept are summed as a whole number, as exact as the sum in
 // doubles, since it stays below ten to the tenth.
-double scanDigits(Reader& in, bool asFraction) {
+[[gnu::always_inline]] inline double scanDigits(Reader& in, bool asFraction) {
   uint64_t kept = 0;
   double scale = 1.0;
   do {
@@ -107,7 +110,7 @@ double scanDigits(Reader& in, bool asFraction) {
 }
 
 // number = digits [ "." [ digits ] ] | "." digits
-void scanNumber(LexerState& lexer, Reader& in) {
+[[gnu::always_inline]] inline void scanNumber(LexerState& lexer, Reader& in) {
   lexer.token = tok::Number;
   double value = 0.0;
   bool fractionFollows;
@@ -126,7 +129,7 @@ void scanNumber(LexerState& lexer, Reader& in) {
 
 // name = letter { letter | digit }, cut to its first ten characters,
 // classified by its row in symbols.
-void scanName(SymbolTable& symbols, LexerState& lexer, Reader& in) {
+[[gnu::always_inline]] inline void scanName(SymbolTable& symbols, LexerState& lexer, Reader& in) {
   uint8_t length = 0;
   NameHash hash;
   do {
@@ -152,7 +155,7 @@ void scanName(SymbolTable& symbols, LexerState& lexer, Reader& in) {
 
 // Scans the token at in.current into the lexer, skips the blanks after it and
 // stores the reader back into the lexer.
-void scanToken(SymbolTable& symbols, LexerState& lexer, Reader& in) {
+[[gnu::always_inline]] inline void scanFrom(SymbolTable& symbols, LexerState& lexer, Reader& in) {
   const char c = in.current;
   if (isLetter(c)) {
     scanName(symbols, lexer, in);
@@ -187,17 +190,12 @@ void primeLexer(SymbolTable& symbols, LexerState& lexer, std::string_view text) 
   do {
     in.advance();
   } while (in.current == ' ' || in.current == '\t');
-  scanToken(symbols, lexer, in);
+  scanFrom(symbols, lexer, in);
 }
 
-void nextToken(SymbolTable& symbols, LexerState& lexer) {
-  if (lexer.following != tok::None) {
-    lexer.token = lexer.following;
-    lexer.following = tok::None;
-    return;
-  }
+void scanToken(SymbolTable& symbols, LexerState& lexer) {
   Reader in(lexer);
-  scanToken(symbols, lexer, in);
+  scanFrom(symbols, lexer, in);
 }
 
 }  // namespace vantorell

@@ -63,7 +63,18 @@ struct SymbolTable;
 // while it is read.
 void primeLexer(SymbolTable& symbols, LexerState& lexer, std::string_view text);
 
-// Makes the next token current, classifying a name through symbols.
-void nextToken(SymbolTable& symbols, LexerState& lexer);
+// Scans the token after current from the text, classifying a name through symbols.
+void scanToken(SymbolTable& symbols, LexerState& lexer);
+
+// Makes the next token current: the one read with a name or a number, or
+// the one scanned after current.
+inline void nextToken(SymbolTable& symbols, LexerState& lexer) {
+  if (lexer.following == tok::None) {
+    scanToken(symbols, lexer);
+    return;
+  }
+  lexer.token = lexer.following;
+  lexer.following = tok::None;
+}
 
 }  // namespace vantorell

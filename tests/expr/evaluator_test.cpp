@@ -203,5 +203,39 @@ TEST(Operators, NestingIsBounded) {
   EXPECT_EQ(calc.eval(nested(kMaxNesting - 1)), 1);
 }
 
+// Parentheses, function arguments and right-hand sides of assignments count
+// alike against the bound: the text itself is one nesting, so kMaxNesting - 1
+// more open; one more fails with "')' missing".
+TEST(Operators, EveryKindOfNestingCountsTowardsTheBound) {
+  auto repeat = [](const char* piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const int most = kMaxNesting - 1;
+  const Case cases[] = {
+      {repeat("ANSWER=", most) + "1", true},
+      {repeat("ANSWER=", most + 1) + "1", false},
+      {repeat("SIN(", most) + "0" + repeat(")", most), true},
+      {repeat("SIN(", most + 1) + "0" + repeat(")", most + 1), false},
+      {repeat("(ANSWER=", most / 2) + "1" + repeat(")", most / 2), true},
+      {repeat("(ANSWER=", most / 2 + 1) + "1" + repeat(")", most / 2 + 1), false},
+      {repeat("-(", most) + "1" + repeat(")", most), true},
+      {repeat("1+(", most) + "1" + repeat(")", most), true},
+      {repeat("1+(", most + 1) + "1" + repeat(")", most + 1), false},
+  };
+  const std::string tooDeep = report("Maths Error:-\n", "')' missing");
+  for (const Case& c : cases) {
+    Calculator calc;
+    const std::string shown = calc.reports(c.text);
+    EXPECT_EQ(calc.ok, c.ok) << c.text.substr(0, 12) << " " << c.text.size();
+    EXPECT_EQ(shown, c.ok ? "" : tooDeep) << c.text.substr(0, 12) << " " << c.text.size();
+  }
+}
+
 }  // namespace
 }  // namespace vantorell

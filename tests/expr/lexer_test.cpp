@@ -18,7 +18,8 @@ std::string tokens(Calculator& calc, std::string_view text) {
   Session& s = calc.s;
   primeLexer(s.program.symbols, s.scratch.lexer, text);
   std::string out;
-  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End; ++i, nextToken(s.program.symbols, s.scratch.lexer)) {
+  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End;
+       ++i, nextToken(s.program.symbols, s.scratch.lexer)) {
     const LexerState& lexer = s.scratch.lexer;
     if (!out.empty()) out += ' ';
     char item[48];
