@@ -14,70 +14,19 @@ bool firstByteRecurs(std::string_view name) {
   return name.size() > 2 && name.substr(1, name.size() - 2).find(name[0]) != std::string_view::npos;
 }
 
-// The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
-uint64_t orderOf(std::string_view name) {
-  uint64_t order = 0;
-  for (size_t i = 0; i < sizeof order; ++i) {
-    order = order << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-  }
-  return order;
-}
-
-// The n bytes at p, fewer than eight, as the low bytes of a word in memory
-// order, the others zero: two loads that may overlap, without a call.
-inline uint64_t shortWord(const char* p, size_t n) {
-  auto load = [p](auto word, size_t at) -> uint64_t {
-    std::memcpy(&word, p + at, sizeof word);
-    return word;
-  };
-  if (n >= 4) return load(uint32_t{}, 0) | load(uint32_t{}, n - 4) << 8 * (n - 4);
-  if (n >= 2) return load(uint16_t{}, 0) | load(uint16_t{}, n - 2) << 8 * (n - 2);
-  return n == 1 ? static_cast<unsigned char>(*p) : 0;
-}
-
-// Whether a and b hold the same bytes, compared a word at a time without a
-// call: the last word of a longer text overlaps the one before it.
-inline bool sameText(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (b.size() != n) return false;
-  if (n < sizeof(uint64_t)) return shortWord(a.data(), n) == shortWord(b.data(), n);
-  auto word = [](std::string_view text, size_t at) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + at, sizeof w);
-    return w;
-  };
-  for (size_t at = 0; at + sizeof(uint64_t) < n; at += sizeof(uint64_t)) {
-    if (word(a, at) != word(b, at)) return false;
-  }
-  return word(a, n - sizeof(uint64_t)) == word(b, n - sizeof(uint64_t));
-}
-
 }  // namespace
 
-inline MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
-  constexpr size_t kWord = sizeof(uint64_t);
-  const char* bytes = text.data() + at;
-  const size_t left = text.size() - at;
+// The bytes beyond the text stay zero, so a start compares as the bytes it
+// holds. Most places have kDepth bytes after them, which one copy of a fixed
+// size takes.
+MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
   Start start;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (left >= 2 * kWord) {
-      std::memcpy(&start.low, bytes, kWord);
-      std::memcpy(&start.high, bytes + kWord, kWord);
-    } else if (left >= kWord) {
-      std::memcpy(&start.low, bytes, kWord);
-      start.high = shortWord(bytes + kWord, left - kWord);
-    } else {
-      start.low = shortWord(bytes, left);
-    }
-    return start;
+  const size_t left = text.size() - at;
+  if (left >= kDepth) {
+    std::memcpy(&start, text.data() + at, kDepth);
+  } else {
+    std::memcpy(&start, text.data() + at, left);
   }
-  char padded[2 * kWord] = {};
-  if (left < sizeof padded) {
-    std::memcpy(padded, bytes, left);
-    bytes = padded;
-  }
-  std::memcpy(&start.low, bytes, kWord);
-  std::memcpy(&start.high, bytes + kWord, kWord);
   return start;
 }
 
@@ -269,9 +218,12 @@ void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongN
   auto above = names.upper_bound(rest);
   if (above == names.begin()) return;
   --above;
-  const size_t common = commonPrefixLength(above->first, rest);
+  const std::string_view name = above->first;
+  const size_t common = std::min(name.size(), rest.size());
+  const size_t shared = static_cast<size_t>(
+      std::mismatch(name.begin(), name.begin() + common, rest.begin()).first - name.begin());
   for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
-    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back({id, at});
+    if (entries[static_cast<size_t>(id)].name.size() <= shared) found.push_back({id, at});
   }
 }
 
@@ -306,14 +258,9 @@ bool holdsReference(std::string_view body) {
 }
 
 // Judges whether the entry's body holds a '$' and whether, as the index
-// stands, it can make no name where it is put in; one search settles most bodies.
-inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
+// stands, it can make no name where it is put in.
+void judgeBody(const MacroTable& table, MacroEntry& entry) {
   const std::string_view body = entry.body;
-  if (scan::findAnyOf(body, 0, body.size(), table.bodyMarks) == body.size()) {
-    entry.bodyHasReference = false;
-    entry.bodyMakesNoName = !table.index.mayReachInto(body);
-    return;
-  }
   entry.bodyHasReference = holdsReference(body);
   entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(body);
 }
@@ -322,12 +269,9 @@ inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
 // template defines each name once, and mostly gives it new bodies after.
 [[gnu::noinline]] void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
   auto id = static_cast<MacroId>(table.entries.size());
-  table.entries.push_back(
-      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
+  table.entries.push_back({std::string(name), std::string(body), !firstByteRecurs(name)});
   if (name.empty()) {
     table.emptyName = id;
-  } else {
-    table.bodyMarks.add(name[0]);
   }
   if (table.index.add(table.entries, id)) {
     // A new name may overlap any body.
@@ -356,7 +300,7 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   }
   MacroEntry& entry = table.entries[static_cast<size_t>(known)];
   // A body that it holds already leaves the entry and what was judged of it as they are.
-  if (sameText(entry.body, body)) return;
+  if (entry.body == body) return;
   entry.body.assign(body);
   judgeBody(table, entry);
 }
