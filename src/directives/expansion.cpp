@@ -97,37 +97,12 @@ inline size_t expandUse(Session& s, std::string_view text, size_t position, std:
   return replaced;
 }
 
-// Copies n bytes from source to target, which may overlap. Most parts that
-// the gap moves are names, bodies and short rests: up to 16 bytes move in
-// two loads and two stores that may overlap, without a call.
-inline void moveBytes(char* target, const char* source, size_t n) {
-  auto move = [&](auto word) {
-    decltype(word) head;
-    decltype(word) tail;
-    std::memcpy(&head, source, sizeof word);
-    std::memcpy(&tail, source + n - sizeof word, sizeof word);
-    std::memcpy(target, &head, sizeof word);
-    std::memcpy(target + n - sizeof word, &tail, sizeof word);
-  };
-  if (n > 16) {
-    std::memmove(target, source, n);
-  } else if (n >= 8) {
-    move(uint64_t{});
-  } else if (n >= 4) {
-    move(uint32_t{});
-  } else if (n >= 2) {
-    move(uint16_t{});
-  } else if (n == 1) {
-    *target = *source;
-  }
-}
-
 // The gap's operations. Moving text from the rest to the final part, and
 // dropping it, shift no other character.
 void moveToOut(ExpansionGap& g, size_t n) {
   char* data = g.text->data();
   // Until the gap opens, what moves is already in place.
-  if (g.outEnd != g.pendBegin) moveBytes(data + g.outEnd, data + g.pendBegin, n);
+  if (g.outEnd != g.pendBegin) std::memmove(data + g.outEnd, data + g.pendBegin, n);
   g.outEnd += n;
   g.pendBegin += n;
 }
@@ -146,21 +121,21 @@ void reserveGap(ExpansionGap& g, size_t n) {
 }
 
 void putOut(ExpansionGap& g, std::string_view part) {
-  moveBytes(g.text->data() + g.outEnd, part.data(), part.size());
+  std::memmove(g.text->data() + g.outEnd, part.data(), part.size());
   g.outEnd += part.size();
 }
 
 void putPending(ExpansionGap& g, std::string_view part) {
   if (part.empty()) return;  // the common case: the expansion is no longer than the body
   g.pendBegin -= part.size();
-  moveBytes(g.text->data() + g.pendBegin, part.data(), part.size());
+  std::memmove(g.text->data() + g.pendBegin, part.data(), part.size());
 }
 
 void closeGap(ExpansionGap& g) {
   if (g.outEnd == g.pendBegin) return;  // a gap filled up by what was put in
   std::string& text = *g.text;
   size_t pendLength = text.size() - g.pendBegin;
-  moveBytes(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
+  std::memmove(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
   text.resize(g.outEnd + pendLength);
 }
 

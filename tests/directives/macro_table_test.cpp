@@ -91,8 +91,8 @@ TEST(MacroTable, NamesOrderEntriesAsTheLibraryComparesThem) {
   }
 }
 
-// The order of two entries
-// is that of their names: zero bytes, prefixes, high bytes, long names.
+// The order of two entries is that of their names: zero bytes, prefixes,
+// high bytes, long names.
 TEST(MacroTable, EntriesCompareAsTheirNames) {
   using namespace std::string_literals;
   const std::vector<std::string> names = {
