@@ -195,16 +195,17 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
   }
 }
 
-void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
-                           size_t from, size_t to, std::vector<NameUse>& found) const {
-  // The places of first bytes are gathered a piece at a time, so that the
-  // block scan makes no call at each, and then looked at one by one.
+void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
+                         size_t to, std::vector<NameUse>& found) const {
+  found.clear();
+  to = std::min(to, text.size());
+  // The places of first bytes are gathered a piece at a time and then looked
+  // at one by one.
   constexpr size_t kPiece = 128;
   size_t places[kPiece];
-  for (size_t begin = from; begin < to; begin += kPiece) {
-    size_t count = 0;
-    scan::forEachMember(text, begin, std::min(to, begin + kPiece), firstBytes_,
-                        [&](size_t at) { places[count++] = at; });
+  for (size_t begin = scan::findAnyOf(text, from, to, firstBytes_); begin < to; begin += kPiece) {
+    const size_t count =
+        scan::findMembers(text, begin, std::min(to, begin + kPiece), firstBytes_, places);
     for (size_t i = 0; i < count; ++i) namesAt(entries, text, places[i], found);
   }
 }

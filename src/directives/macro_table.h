@@ -81,16 +81,8 @@ class MacroIndex {
 
   // Sets found to the names that occur in text at the positions in [from,
   // to), position by position; a name occurs in it as often as in the text.
-  // Inline for a span of one block that holds no name's first byte, as most
-  // short spans, such as a directive's argument, hold none.
   void namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-               size_t to, std::vector<NameUse>& found) const {
-    found.clear();
-    to = std::min(to, text.size());
-    if (from >= to || !scan::mayHoldAnyOf(text, from, to, firstBytes_)) return;
-    if (text.size() < 16 && scan::findAnyOf(text, from, to, firstBytes_) == to) return;
-    namesFrom(entries, text, from, to, found);
-  }
+               size_t to, std::vector<NameUse>& found) const;
 
   // The first position from at on, before to, where one of the stops stands
   // or a name may begin, as mayBeginAt tells; to when there is none.
@@ -157,9 +149,6 @@ class MacroIndex {
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
                std::vector<NameUse>& found) const;
-  // namesIn for from < to <= the text's size.
-  void namesFrom(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-                 size_t to, std::vector<NameUse>& found) const;
   void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
                    std::string_view text, size_t at, std::vector<NameUse>& found) const;
 
