@@ -117,10 +117,10 @@ TEST(Operators, CommaPushesItsLeftOperand) {
   Calculator calc;
   EXPECT_EQ(calc.eval("1,2"), 2);
   EXPECT_EQ(calc.eval("3,4,5"), 5);
-  const auto& slots = calc.s.program.arguments.slots;
-  EXPECT_EQ(slots[1], 4);
-  EXPECT_EQ(slots[2], 3);
-  EXPECT_EQ(slots[3], 1);
+  const ArgumentStack& arguments = calc.s.program.arguments;
+  EXPECT_EQ(arguments.at(1), 4);
+  EXPECT_EQ(arguments.at(2), 3);
+  EXPECT_EQ(arguments.at(3), 1);
 }
 
 TEST(Operators, EffectsBeforeAFailureStay) {
@@ -128,7 +128,7 @@ TEST(Operators, EffectsBeforeAFailureStay) {
   calc.eval("(X=5),2,1/0");
   EXPECT_FALSE(calc.ok);
   EXPECT_EQ(calc.eval("X"), 5);
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 5);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 5);
   // The right-hand side of an assignment takes the whole list, so a failure
   // in it assigns nothing.
   calc.eval("Y=5,1/0");
