@@ -41,8 +41,7 @@ void noteCut(Session& s) {
 }
 
 // Appends text to an expansion, as far as the bound on a line allows.
-[[gnu::always_inline]] inline void appendBounded(Session& s, std::string& out,
-                                                 std::string_view text) {
+void appendBounded(Session& s, std::string& out, std::string_view text) {
   const size_t bound = s.program.limits.expandedLine;
   if (out.size() + text.size() <= bound) {
     out.append(text);
@@ -52,8 +51,8 @@ void noteCut(Session& s) {
   noteCut(s);
 }
 
-// Cuts text to the bound, keeping its line end. Out of line, as few lines need it.
-[[gnu::noinline]] void cutToBound(Session& s, std::string& text) {
+// Cuts text to the bound, keeping its line end.
+void cutToBound(Session& s, std::string& text) {
   bool lineEnd = text.back() == '\n';
   text.resize(s.program.limits.expandedLine - (lineEnd ? 1 : 0));
   if (lineEnd) text.push_back('\n');
@@ -61,11 +60,9 @@ void noteCut(Session& s) {
 }
 
 // expandUse for a use whose expansion is built in the arguments' buffer,
-// where it is left. Out of line, so that a use replaced by its body saves no
-// registers for it.
-[[gnu::noinline]] size_t expandIntoBuffer(Session& s, std::string_view text, size_t position,
-                                          std::string_view name, std::string_view body,
-                                          bool hasReference) {
+// where it is left.
+size_t expandIntoBuffer(Session& s, std::string_view text, size_t position, std::string_view name,
+                        std::string_view body, bool hasReference) {
   MacroArguments& a = argumentsOf(s);
   a.argumentListLength = 0;
   a.argumentsPending = true;
@@ -141,9 +138,9 @@ void closeGap(ExpansionGap& g) {
 
 // After a use is replaced: cuts what would reach beyond the bound on a line,
 // from the end of the rest and then of the expansion, which it leaves in the
-// arguments' buffer, keeping the line end. Out of line, as few uses need it.
-[[gnu::noinline]] void boundReplacement(ExpansionGap& g, std::string& expansion,
-                                        std::string_view made, size_t bound) {
+// arguments' buffer, keeping the line end.
+void boundReplacement(ExpansionGap& g, std::string& expansion, std::string_view made,
+                      size_t bound) {
   if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
   std::string& text = *g.text;
   const bool lineEnd = text.back() == '\n';  // the text's end is as the use found it
@@ -279,11 +276,9 @@ void newStamp(MacroArguments& a, size_t entries) {
 
 // Puts among the candidates, kept in descending order of names, every found
 // macro not met in this expansion yet that compares higher than the last one
-// applied; the bounds of each name met take in the uses found. Inline: a
-// text mostly brings in a name or two, for which a call costs as much as the work.
-[[gnu::always_inline]] inline void addCandidates(MacroArguments& a,
-                                                 const std::vector<MacroEntry>& entries,
-                                                 MacroId last, size_t size) {
+// applied; the bounds of each name met take in the uses found.
+void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last,
+                   size_t size) {
   auto entry = [&entries](MacroId id) -> const MacroEntry& {
     return entries[static_cast<size_t>(id)];
   };
@@ -328,9 +323,8 @@ UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id
 }
 
 // Applies the macros whose names the arguments' found names are, and those
-// that their replacements bring in, to text from position from on. Out of
-// line, so that a text without names costs no more than the search.
-[[gnu::noinline]] void applyFoundMacros(Session& s, std::string& text, size_t from) {
+// that their replacements bring in, to text from position from on.
+void applyFoundMacros(Session& s, std::string& text, size_t from) {
   const MacroTable& table = s.program.macros;
   MacroArguments& a = argumentsOf(s);
   const std::vector<MacroEntry>& entries = table.entries;

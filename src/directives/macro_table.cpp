@@ -174,10 +174,9 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
 }
 
 // Appends to found every name that occurs in text at position at, one look-up
-// per length of start; inline, since most places of a first byte begin none.
-[[gnu::always_inline]] inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries,
-                                                       std::string_view text, size_t at,
-                                                       std::vector<NameUse>& found) const {
+// per length of start.
+void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
+                         std::vector<NameUse>& found) const {
   uint32_t lengths = lengthsAt(text, at);
   if (lengths == 0) return;  // as at the last byte of a name that ends with its first
   const size_t left = text.size() - at;
@@ -238,9 +237,7 @@ MacroId MacroIndex::idOf(std::string_view name) const {
   return longIdOf(*slot, name);
 }
 
-// Out of line, so that the look-up of a name of at most kDepth bytes saves
-// no registers for the ordered group's search.
-[[gnu::noinline]] MacroId MacroIndex::longIdOf(const Slot& slot, std::string_view name) const {
+MacroId MacroIndex::longIdOf(const Slot& slot, std::string_view name) const {
   if (slot.longer < 0) return kNoMacro;
   const LongNames& names = longNames_[static_cast<size_t>(slot.longer)];
   auto place = names.find(name);
@@ -250,7 +247,7 @@ MacroId MacroIndex::idOf(std::string_view name) const {
 namespace {
 
 // The entry named name, kNoMacro when there is none.
-inline MacroId idOfName(const MacroTable& table, std::string_view name) {
+MacroId idOfName(const MacroTable& table, std::string_view name) {
   return name.empty() ? table.emptyName : table.index.idOf(name);
 }
 
@@ -266,9 +263,8 @@ void judgeBody(const MacroTable& table, MacroEntry& entry) {
   entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(body);
 }
 
-// Enters a macro whose name the table does not hold. Out of line: a
-// template defines each name once, and mostly gives it new bodies after.
-[[gnu::noinline]] void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
+// Enters a macro whose name the table does not hold.
+void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
   auto id = static_cast<MacroId>(table.entries.size());
   table.entries.push_back({std::string(name), std::string(body), !firstByteRecurs(name)});
   if (name.empty()) {
@@ -291,9 +287,7 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   return id;
 }
 
-// Flattened, so that the look-up of a known name and the new body's copy
-// make no call of their own.
-[[gnu::flatten]] void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
+void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
   const MacroId known = idOfName(table, name);
   if (known == kNoMacro) {
     addMacro(table, name, body);

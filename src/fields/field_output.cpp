@@ -44,8 +44,7 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
   return false;
 }
 
-// A counting field's value joins the columns that cover it; the look for
-// its column is inline first, so a field where none begins makes no call.
+// A counting field's value joins the columns that cover it.
 void recordCounted(Session& s, double value) {
   if (findColumn(s.program.columns, s.line.column) != nullptr) recordValue(s, value);
 }
