@@ -12,8 +12,6 @@
 
 namespace vantorell {
 
-struct Session;
-
 // A line of a file, counted from 1; an empty file name when nothing is known.
 struct Origin {
   std::string_view file;
@@ -124,7 +122,7 @@ class OriginLog {
 // lines under this, and the including line's place comes back after.
 class IncludedFile {
  public:
-  IncludedFile(Session& s, std::string_view name);
+  IncludedFile(OriginLog& log, std::string_view name);
   ~IncludedFile();
   IncludedFile(const IncludedFile&) = delete;
   IncludedFile& operator=(const IncludedFile&) = delete;
@@ -136,9 +134,5 @@ class IncludedFile {
   OriginLog& log_;
   OriginLog::Place back_;
 };
-
-// Where the line being worked came from: the reading place in pass 1, the
-// work-file line's origin in the later passes.
-Origin currentOrigin(Session& s);
 
 }  // namespace vantorell

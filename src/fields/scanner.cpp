@@ -48,7 +48,7 @@ void walkLine(Session& s) {
   LineState& line = s.line;
   const std::string_view text = line.text;
   std::string& out = line.outputLine;
-  const bool writing = s.inPassThree();
+  const bool writing = s.pass.which == Pass::Three;
   const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
@@ -97,7 +97,7 @@ bool scanLine(Session& s) {
   LineState& line = s.line;
   line.outputLine.clear();
   line.column = 0;
-  if (s.inPassOne()) {
+  if (s.pass.which == Pass::One) {
     const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
     if (directive) return true;
