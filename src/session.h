@@ -190,8 +190,7 @@ inline void sendToMessageDevice(Session& s, std::string_view message) {
 // The Fatal report for output of the running pass that could not be written:
 // output that cannot be written must not pass for a finished document.
 [[noreturn]] inline void reportWriteFailure(Session& s) {
-  s.reporter.fatal(s.pass.which == Pass::One ? msg::kCannotWriteWorkFile
-                                             : msg::kCannotWriteOutput);
+  s.reporter.fatal(s.pass.which == Pass::One ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
 }
 // Writes text to the pass's output; a failed write ends the run with a Fatal report.
 inline void writeOutput(Session& s, std::string_view text) {

@@ -19,7 +19,6 @@
 
 namespace vantorell {
 
-
 // One UTF-8 sequence: its length and code point, or with valid false the
 // length of its longest start that could begin a valid sequence (at least
 // 1), which reads as one '?'. Length 0: cut off before its end.

@@ -219,8 +219,8 @@ namespace {
 // file or a message device.
 enum class Output { Document, WorkFile, Message };
 
-OutputFile openOutput(const FileAccess& files, std::string_view name, Output output,
-                      FileCopy* copy, size_t copyLimit) {
+OutputFile openOutput(const FileAccess& files, std::string_view name, Output output, FileCopy* copy,
+                      size_t copyLimit) {
   const std::string mapped(mapDeviceName(name));
   Platform& os = files.os;
   if (mapped == "CON") return OutputFile(os.console());
@@ -243,8 +243,8 @@ OutputFile openOutput(const FileAccess& files, std::string_view name, Output out
   }
   if (!sink) {
     bool workFile = output == Output::WorkFile;
-    noteFailedOpen(files, workFile ? msg::kWhyCannotCreateWorkFile : msg::kWhyCannotOpenOutput, name,
-                   os.lastError());
+    noteFailedOpen(files, workFile ? msg::kWhyCannotCreateWorkFile : msg::kWhyCannotOpenOutput,
+                   name, os.lastError());
     return {};
   }
   ByteSink* cuttable = output == Output::Document && sink->markEnd(0) ? sink.get() : nullptr;
@@ -258,8 +258,8 @@ OutputFile openOutput(const FileAccess& files, std::string_view name, Output out
 
 OutputFile openNamedOutput(const FileAccess& files, std::string_view name, OpenMode mode,
                            FileCopy* copy, size_t copyLimit) {
-  return openOutput(files, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document, copy,
-                    copyLimit);
+  return openOutput(files, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document,
+                    copy, copyLimit);
 }
 
 void sendToMessageDevice(const FileAccess& files, std::string_view device,

@@ -188,7 +188,8 @@ void closePassFiles(Session& s) {
 // first plain bytes buffered are known to hold no line end.
 bool readLine(Session& s, size_t plain) {
   LineState& line = s.line;
-  if (s.pass.which != Pass::One) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
+  if (s.pass.which != Pass::One)
+    return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
   if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead, plain)) return false;
   line.text = line.lineBuffer;
   return true;
