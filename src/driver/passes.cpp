@@ -36,17 +36,17 @@ constexpr size_t kKeptCopyLimit = 1 << 20;
 // open a field, and in pass 1 also a '#' or a place where a macro name may
 // begin; npos when there is none. Under an expanded-line bound below a piece,
 // with macros defined, every text is marked at 0, since expansion must cut it.
-[[gnu::always_inline]] inline size_t firstMark(Session& s, std::string_view text) {
-  if (s.pass.which != Pass::One) return scan::findDoubled(text, 0, '[');
+[[gnu::always_inline]] inline size_t firstMark(Session& s, Pass pass, std::string_view text) {
+  if (pass != Pass::One) return scan::findDoubled(text, 0, '[');
   return firstPassOneMark(s, text);
 }
 
 // Hands on text without marks, a whole number of pieces, as the scanner
 // would: a star for each piece, then the text unchanged (pass 2 writes
 // nothing), and a line number for each piece.
-void passPlainText(Session& s, std::string_view text, size_t pieces) {
+void passPlainText(Session& s, Pass pass, std::string_view text, size_t pieces) {
   if (s.showsProgress()) s.platform.console().repeat('*', pieces);
-  if (s.pass.which != Pass::Two) writeOutput(s, text);
+  if (pass != Pass::Two) writeOutput(s, text);
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
@@ -63,18 +63,18 @@ struct Unread {
 // so the bytes of a long line read in many pieces are searched once. A
 // document that goes to the console between the stars takes its lines one
 // by one, each after its star.
-Unread passPlainLines(Session& s, bool documentToConsole) {
-  if (documentToConsole && s.pass.which == Pass::Three && s.showsProgress()) return {};
+Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
+  if (documentToConsole && pass == Pass::Three && s.showsProgress()) return {};
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
-  const size_t mark = firstMark(s, text);
+  const size_t mark = firstMark(s, pass, text);
   if (mark == 0) return {0, 0};  // no line stands before it
   // No line end stands between the complete lines and the mark, or the end of the text.
   const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
   if (lines.end == 0) return {mark, mark};
   const std::string_view plain = text.substr(0, lines.end);
-  passPlainText(s, plain, lines.pieces);
-  if (s.pass.which == Pass::One) s.program.origins.copied(plain, lines.pieces, lines.count);
+  passPlainText(s, pass, plain, lines.pieces);
+  if (pass == Pass::One) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
   const size_t rest = mark == scan::npos ? mark : mark - plain.size();
   return {rest, rest};
@@ -83,9 +83,8 @@ Unread passPlainLines(Session& s, bool documentToConsole) {
 // Works one piece that holds a mark through the scanner and writes the line
 // it became; pass 1 records the piece in the origin log, whose place the
 // caller moves on.
-void scanPiece(Session& s) {
+void scanPiece(Session& s, Pass pass) {
   LineState& line = s.line;
-  const Pass pass = s.pass.which;
   line.lineTotal = 0.0;
   s.reporter.startLine();
   line.options = FieldOptions{};
@@ -186,9 +185,9 @@ void closePassFiles(Session& s) {
 // end. Pass 1 reads it into the line buffer, which its directives and
 // expansion change; the later passes view it where the input holds it. The
 // first plain bytes buffered are known to hold no line end.
-bool readLine(Session& s, size_t plain) {
+bool readLine(Session& s, Pass pass, size_t plain) {
   LineState& line = s.line;
-  if (s.pass.which != Pass::One)
+  if (pass != Pass::One)
     return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
   if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead, plain)) return false;
   line.text = line.lineBuffer;
@@ -204,27 +203,27 @@ void processFile(Session& s) {
   clearValueStack(s);
   beginPass(s.program.symbols);  // no variable is read ahead of this pass's totals yet
   const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
-  const bool passOne = s.pass.which == Pass::One;
+  const Pass pass = s.pass.which;  // the same to the loop's end
   bool atLineStart = true;
   for (;;) {
-    const Unread unread = atLineStart ? passPlainLines(s, documentToConsole) : Unread{};
+    const Unread unread = atLineStart ? passPlainLines(s, pass, documentToConsole) : Unread{};
     const size_t mark = unread.mark;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s, unread.plain)) break;
+    if (!readLine(s, pass, unread.plain)) break;
     const std::string_view piece = line.text;
     atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
     // begins a byte before the piece's end is taken to lie in it (the scanner is right
     // either way), and only a piece without one is searched again.
     const bool marked =
-        (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, piece) != scan::npos;
+        (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
-      passPlainText(s, piece, 1);
+      passPlainText(s, pass, piece, 1);
       // A piece read whole holds no line end before its last byte.
-      if (passOne) s.program.origins.wroteLine(piece, atLineStart, atLineStart);
+      if (pass == Pass::One) s.program.origins.wroteLine(piece, atLineStart, atLineStart);
     } else {
-      scanPiece(s);
-      if (passOne && atLineStart) s.program.origins.nextLine();
+      scanPiece(s, pass);
+      if (pass == Pass::One && atLineStart) s.program.origins.nextLine();
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.
