@@ -62,14 +62,14 @@ class InputFile {
       : reader_(&borrowed), page_(page), reporter_(reporter) {}
 
   explicit operator bool() const { return reader_ != nullptr; }
-  bool readLine(std::string& dest, size_t maxChars, size_t plain = 0) {
-    bool read = reader_->readLine(dest, maxChars, plain);
+  bool readLine(std::string& dest, size_t maxChars) {
+    bool read = reader_->readLine(dest, maxChars);
     if (page_ != nullptr) reportUnreadable(*page_, *reporter_);
     return read;
   }
   // Takes the next line as TextReader::readPiece does.
-  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars, size_t plain = 0) {
-    bool read = reader_->readPiece(piece, spill, maxChars, plain);
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
+    bool read = reader_->readPiece(piece, spill, maxChars);
     if (page_ != nullptr) reportUnreadable(*page_, *reporter_);
     return read;
   }

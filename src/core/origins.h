@@ -46,21 +46,18 @@ class OriginLog {
   void nextLine() { ++place_.line; }
 
   // A line of the pass-1 loop was written from the current line; endsLine
-  // when the piece read ended the line, so the next line follows. onePiece
-  // as for wrote.
-  void wroteLine(std::string_view text, bool endsLine, bool onePiece) {
-    wrote(text, onePiece);
+  // when the piece read ended the line, so the next line follows.
+  void wroteLine(std::string_view text, bool endsLine) {
+    wrote(text);
     if (endsLine) nextLine();
   }
 
-  // text was written to the work file, all of it made from the current line;
-  // onePiece when the caller knows that it reads back as one piece of its
-  // own, ending with its line end.
-  void wrote(std::string_view text, bool onePiece = false) {
-    // Most often it is such a piece, and goes on with the last run.
-    if (offset_ == 0 && !heldReturn_ &&
-        (onePiece || (!text.empty() && text.size() <= kMaxLineRead && text.back() == '\n' &&
-                      std::memchr(text.data(), '\n', text.size() - 1) == nullptr))) {
+  // text was written to the work file, all of it made from the current line.
+  void wrote(std::string_view text) {
+    // Most often it reads back as one piece of its own, ending with its line
+    // end, and goes on with the last run.
+    if (offset_ == 0 && !heldReturn_ && !text.empty() && text.size() <= kMaxLineRead &&
+        text.back() == '\n' && std::memchr(text.data(), '\n', text.size() - 1) == nullptr) {
       addPieces(1, place_, 0);
     } else {
       follow(text, false);

@@ -50,34 +50,26 @@ void passPlainText(Session& s, Pass pass, std::string_view text, size_t pieces) 
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
-// What passPlainLines leaves buffered: where the first mark stands in it
-// (npos: none there), and how many bytes at its front hold no line end
-// (npos: the whole buffered text).
-struct Unread {
-  size_t mark = scan::npos;
-  size_t plain = 0;
-};
-
 // Takes the plain lines at the front of the pass's buffered input, up to
-// the line that holds the first mark. Called at the start of a line only,
-// so the bytes of a long line read in many pieces are searched once. A
+// the line that holds the first mark, and tells where that mark stands in
+// what is left buffered (npos: none there). Called at the start of a line
+// only, so the bytes of a long line read in many pieces are searched once. A
 // document that goes to the console between the stars takes its lines one
 // by one, each after its star.
-Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
-  if (documentToConsole && pass == Pass::Three && s.showsProgress()) return {};
+size_t passPlainLines(Session& s, Pass pass, bool documentToConsole) {
+  if (documentToConsole && pass == Pass::Three && s.showsProgress()) return scan::npos;
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
   const size_t mark = firstMark(s, pass, text);
-  if (mark == 0) return {0, 0};  // no line stands before it
+  if (mark == 0) return 0;  // no line stands before it
   // No line end stands between the complete lines and the mark, or the end of the text.
   const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
-  if (lines.end == 0) return {mark, mark};
+  if (lines.end == 0) return mark;
   const std::string_view plain = text.substr(0, lines.end);
   passPlainText(s, pass, plain, lines.pieces);
   if (pass == Pass::One) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
-  const size_t rest = mark == scan::npos ? mark : mark - plain.size();
-  return {rest, rest};
+  return mark == scan::npos ? mark : mark - plain.size();
 }
 
 // Works one piece that holds a mark through the scanner and writes the line
@@ -89,8 +81,8 @@ void scanPiece(Session& s, Pass pass) {
   s.reporter.startLine();
   line.options = FieldOptions{};
   line.lineClean = true;
-  const bool marker = scanLine(s);
-  if (pass == Pass::One) s.program.origins.wrote(line.lineBuffer, marker);
+  scanLine(s);
+  if (pass == Pass::One) s.program.origins.wrote(line.lineBuffer);
   // Either way the line's values are forgotten, so the next line starts
   // without any; most lines recorded none and need neither call.
   if (!s.program.columns.touched.empty()) {
@@ -183,13 +175,11 @@ void closePassFiles(Session& s) {
 
 // Reads the next piece of the pass's input into s.line.text; false at the
 // end. Pass 1 reads it into the line buffer, which its directives and
-// expansion change; the later passes view it where the input holds it. The
-// first plain bytes buffered are known to hold no line end.
-bool readLine(Session& s, Pass pass, size_t plain) {
+// expansion change; the later passes view it where the input holds it.
+bool readLine(Session& s, Pass pass) {
   LineState& line = s.line;
-  if (pass != Pass::One)
-    return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
-  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead, plain)) return false;
+  if (pass != Pass::One) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead);
+  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead)) return false;
   line.text = line.lineBuffer;
   return true;
 }
@@ -206,10 +196,9 @@ void processFile(Session& s) {
   const Pass pass = s.pass.which;  // the same to the loop's end
   bool atLineStart = true;
   for (;;) {
-    const Unread unread = atLineStart ? passPlainLines(s, pass, documentToConsole) : Unread{};
-    const size_t mark = unread.mark;
+    const size_t mark = atLineStart ? passPlainLines(s, pass, documentToConsole) : scan::npos;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s, pass, unread.plain)) break;
+    if (!readLine(s, pass)) break;
     const std::string_view piece = line.text;
     atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
@@ -219,8 +208,7 @@ void processFile(Session& s) {
         (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
       passPlainText(s, pass, piece, 1);
-      // A piece read whole holds no line end before its last byte.
-      if (pass == Pass::One) s.program.origins.wroteLine(piece, atLineStart, atLineStart);
+      if (pass == Pass::One) s.program.origins.wroteLine(piece, atLineStart);
     } else {
       scanPiece(s, pass);
       if (pass == Pass::One && atLineStart) s.program.origins.nextLine();
