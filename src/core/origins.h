@@ -45,11 +45,11 @@ class OriginLog {
   // The current line has been read to its end; the next one follows.
   void nextLine() { ++place_.line; }
 
-  // A line of the pass-1 loop was written from the current line; endsLine
-  // when the piece read ended the line, so the next line follows.
-  void wroteLine(std::string_view text, bool endsLine) {
+  // A piece of the current line was written as it was read; when it ends
+  // with the line end, the next line follows.
+  void wroteLine(std::string_view text) {
     wrote(text);
-    if (endsLine) nextLine();
+    if (text.ends_with('\n')) nextLine();
   }
 
   // text was written to the work file, all of it made from the current line.

@@ -208,7 +208,7 @@ void processFile(Session& s) {
         (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
       passPlainText(s, pass, piece, 1);
-      if (pass == Pass::One) s.program.origins.wroteLine(piece, atLineStart);
+      if (pass == Pass::One) s.program.origins.wroteLine(piece);
     } else {
       scanPiece(s, pass);
       if (pass == Pass::One && atLineStart) s.program.origins.nextLine();
