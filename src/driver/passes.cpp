@@ -17,8 +17,9 @@ namespace {
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
-// firstMark in pass 1, out of line, so that the later passes' search is inline.
-[[gnu::noinline]] size_t firstPassOneMark(Session& s, std::string_view text) {
+// firstMark as pass 1 sees it: a '#', a "[[" or a place where a macro name
+// may begin.
+size_t firstPassOneMark(Session& s, std::string_view text) {
   const MacroTable& macros = s.program.macros;
   if (macros.macrosDefined() && s.program.limits.expandedLine < kMaxLineRead) return 0;
   const size_t n = text.size();
@@ -36,7 +37,7 @@ constexpr size_t kKeptCopyLimit = 1 << 20;
 // open a field, and in pass 1 also a '#' or a place where a macro name may
 // begin; npos when there is none. Under an expanded-line bound below a piece,
 // with macros defined, every text is marked at 0, since expansion must cut it.
-[[gnu::always_inline]] inline size_t firstMark(Session& s, Pass pass, std::string_view text) {
+size_t firstMark(Session& s, Pass pass, std::string_view text) {
   if (pass != Pass::One) return scan::findDoubled(text, 0, '[');
   return firstPassOneMark(s, text);
 }
