@@ -293,7 +293,9 @@ void failEvaluation(Session& s, const Outcome& outcome) {
   s.run.passTwoClean = false;
   const ErrorCategory category =
       outcome.kind == Outcome::Kind::Silent ? s.program.currentCategory : outcome.category;
-  if (category != ErrorCategory::Symbol || s.run.finalPass) s.program.retryAllowed = false;
+  if (category != ErrorCategory::Symbol || s.pass.which == Pass::Three) {
+    s.program.retryAllowed = false;
+  }
 }
 
 }  // namespace
