@@ -162,8 +162,8 @@ std::string_view readOptionLetters(Session& s, std::string_view contents) {
 
 }  // namespace
 
-// Most fields begin with a blank, so the letters are looked for only after a
-// look at the first character, with no call.
+// A field that begins with a character that is no option letter, as most
+// begin with a blank, has no prefix.
 std::string_view readOptionPrefix(Session& s, std::string_view contents) {
   if (contents.empty() || optionEffect(contents[0]) == 0) return contents;
   return readOptionLetters(s, contents);
