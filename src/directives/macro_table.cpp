@@ -202,7 +202,7 @@ void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_vie
   // at one by one.
   constexpr size_t kPiece = 128;
   size_t places[kPiece];
-  for (size_t begin = scan::findAnyOf(text, from, to, firstBytes_); begin < to; begin += kPiece) {
+  for (size_t begin = from; begin < to; begin += kPiece) {
     const size_t count =
         scan::findMembers(text, begin, std::min(to, begin + kPiece), firstBytes_, places);
     for (size_t i = 0; i < count; ++i) namesAt(entries, text, places[i], found);
