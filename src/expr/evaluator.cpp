@@ -57,6 +57,7 @@ Level levelOf(TokenCode t) {
   return kOperatorLevel[t];
 }
 
+// Makes the next token current.
 void advance(Session& s) {
   nextToken(s.program.symbols, s.scratch.lexer);
 }
@@ -259,10 +260,10 @@ Outcome apply(Session& s, char op, double& left, double right) {
 // sum     = [ "+" | "-" ] product { ( "+" | "-" ) product }
 // product = power { ( "*" | "/" | "\\" ) power }
 // power   = factor { "^" factor }
-// Reads the operators looser than none of limit's tighter levels: the loop
-// climbs by precedence, reading each right operand at its operator's own
-// level, so all four go left to right (2^3^2 is 64). A sign, allowed where
-// a sum may stand, takes the whole first product (-2^2 is -4).
+// Reads an operand and every operator after it that is tighter than limit:
+// the loop climbs by precedence, reading each right operand at its
+// operator's own level, so all four go left to right (2^3^2 is 64). A sign,
+// allowed where a sum may stand, takes the whole first product (-2^2 is -4).
 Outcome operand(Session& s, Level limit, double& result) {
   const LexerState& lexer = s.scratch.lexer;
   double left;
