@@ -3,7 +3,6 @@
 // time. Every caller that needs to look for bytes in a text uses these.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,8 @@
 // at a place of a text.
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <optional>
