@@ -42,7 +42,7 @@ std::string_view withoutBlanks(std::string_view text) {
 // Appends the line that names where the reported line came from, in the
 // usual form "vantorell: FILE:LINE: CATEGORY: MESSAGE", on a line of its own.
 void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
-                  std::string& report) {
+                  std::string_view detail, std::string& report) {
   if (!report.ends_with('\n')) report.push_back('\n');
   report.append("vantorell: ");
   const Origin origin = currentOrigin(s);
@@ -50,6 +50,7 @@ void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
     report.append(origin.file).append(":").append(std::to_string(origin.line)).append(": ");
   }
   report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
+  if (!detail.empty()) report.append("; ").append(detail);
   report.push_back('\n');
 }
 
@@ -80,7 +81,8 @@ bool mayShow(Session& s, std::string_view message) {
 
 }  // namespace
 
-void reportError(Session& s, ErrorCategory category, std::string_view message) {
+void reportError(Session& s, ErrorCategory category, std::string_view message,
+                 std::string_view detail) {
   s.program.currentCategory = category;
   if (!s.run.finalPass && category != ErrorCategory::Macro) return;
   ++s.program.reports.byCategory[static_cast<size_t>(category)];
@@ -97,7 +99,7 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   } else {
     report.append(line);
   }
-  appendOrigin(s, category, message, report);
+  appendOrigin(s, category, message, detail, report);
   s.platform.writeError(report);
 }
 

@@ -43,8 +43,10 @@ struct FatalExit {
 
 // Makes category the current one and reports message under it, showing it
 // with the line being processed when the pass shows reports, followed by a
-// line that names the file and line the text came from.
-void reportError(Session& s, ErrorCategory category, std::string_view message);
+// line that names the file and line the text came from; detail, when given,
+// follows the message on that line only, after "; ".
+void reportError(Session& s, ErrorCategory category, std::string_view message,
+                 std::string_view detail = {});
 
 // Shows text (whole lines) on standard error as a report of category made
 // outside any line, counted like the others.
