@@ -16,8 +16,11 @@ if(VANTORELL_HARDENING)
     message(FATAL_ERROR "the linker cannot make a position-independent executable; "
                         "configure with -DVANTORELL_HARDENING=OFF")
   endif()
-  add_compile_options(-fPIE -fstack-protector-strong)
-  add_link_options(-pie)
+  # Code built position-independent for shared objects (-fPIC) serves a PIE
+  # as well, and -pie is for programs alone.
+  add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:POSITION_INDEPENDENT_CODE>>>:-fPIE>"
+                      -fstack-protector-strong)
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
   # A level already given in CXXFLAGS (a distribution's own) is left as it is.
   if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
     add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")

@@ -108,8 +108,8 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
     return;
   }
   answers.reportedMissing.emplace_back(name);
-  reportError(s, ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name),
-              columnList(answers.table));
+  s.reporter.error(ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name),
+                   columnList(answers.table));
 }
 
 }  // namespace
