@@ -2,8 +2,8 @@
 # executable, the C library's checked variants of string and memory functions
 # (_FORTIFY_SOURCE, which needs optimisation), a stack protector, and every
 # relocation bound at start so that the tables can be made read-only (full
-# RELRO). The sanitizer and fuzzer builds switch it off: they check every
-# access themselves, and the checked variants would hide calls from them.
+# RELRO). The sanitizer and fuzzer presets switch it off: the sanitizers
+# check every access themselves.
 option(VANTORELL_HARDENING "Build with PIE, _FORTIFY_SOURCE, stack protector and full RELRO" ON)
 
 if(VANTORELL_HARDENING)

@@ -11,8 +11,8 @@ endforeach()
 file(READ "${MAN_PAGE}" page)
 string(REPLACE "/usr/share/doc/vantorell" "${DOC_DIR}" page "${page}")
 # A scratch name of this install's own, since installs to several prefixes may
-# run at once from one build tree.
-string(RANDOM LENGTH 12 tag)
+# run at once from one build tree (the tests do).
+string(SHA1 tag "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 get_filename_component(scratch "${MAN_PAGE}.${tag}" NAME)
 set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${scratch}")
 file(WRITE "${scratch}" "${page}")
