@@ -13,7 +13,7 @@ touch "$scratch/tally.csv"
 cases=(
   $'--codepage 8\t850 858 866'
   $'--cod 8\t850 858 866'
-  $'--c = 12\t1252'
+  $'--co = 12\t1252'
   $'--answers-s t\ttab'
   $'--answers-separator t\ttab'
   $'--an t\ttally.csv'

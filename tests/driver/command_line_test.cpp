@@ -94,7 +94,7 @@ TEST(CommandLine, LongOptionsTakeAnyUnambiguousPrefix) {
       {{"--qui"}, "quiet"},
       {{"--q", "--st", "--sa"}, "quiet strict safe"},
       {{"--cod=850"}, "codepage=850"},
-      {{"--c", "850"}, "codepage=850"},
+      {{"--co", "850"}, "codepage=850"},
       {{"--se=42", "t.txt"}, "seed=42 input=t.txt"},
       {{"--h"}, "help"},
       {{"--vers"}, "version"},
