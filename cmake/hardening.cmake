@@ -21,7 +21,9 @@ if(VANTORELL_HARDENING)
   add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:POSITION_INDEPENDENT_CODE>>>:-fPIE>"
                       -fstack-protector-strong)
   add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
-  # A level already given in CXXFLAGS (a distribution's own) is left as it is.
+  # Level 2: level 3 also checks sizes known only at run time, which cost the
+  # fields benchmark 13% more instructions. A level already given in CXXFLAGS
+  # (a distribution's own) is left as it is.
   if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
     add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
   endif()
