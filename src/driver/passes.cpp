@@ -51,6 +51,17 @@ void passPlainText(Session& s, Pass pass, std::string_view text, size_t pieces) 
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
+// Hands on the directive marker lines at the front of a later pass's
+// buffered input as the scanner would: each is a deleted line whose field
+// evaluates nothing, so it gets its star and its line number and no output.
+void passMarkerLines(Session& s, TextReader& reader) {
+  const MarkerLines markers = markerLinesAt(reader.buffered());
+  if (markers.count == 0) return;
+  if (s.showsProgress()) s.platform.console().repeat('*', markers.count);
+  s.pass.lineNumber += static_cast<int32_t>(markers.count);
+  reader.consume(markers.bytes);
+}
+
 // Takes the plain lines at the front of the pass's buffered input, up to
 // the line that holds the first mark, and tells where that mark stands in
 // what is left buffered (npos: none there). Called at the start of a line
@@ -62,7 +73,13 @@ size_t passPlainLines(Session& s, Pass pass, bool documentToConsole) {
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
   const size_t mark = firstMark(s, pass, text);
-  if (mark == 0) return 0;  // no line stands before it
+  if (mark == 0) {
+    // No line stands before it. A later pass hands on the directive markers
+    // that begin the text; the piece after them goes to the scanner, which
+    // is right for a plain one too.
+    if (pass != Pass::One) passMarkerLines(s, reader);
+    return 0;
+  }
   // No line end stands between the complete lines and the mark, or the end of the text.
   const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
   if (lines.end == 0) return mark;

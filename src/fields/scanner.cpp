@@ -109,4 +109,13 @@ void scanLine(Session& s) {
   walkLine(s);
 }
 
+MarkerLines markerLinesAt(std::string_view text) {
+  MarkerLines markers;
+  while (text.substr(markers.bytes).starts_with(kDirectiveMarker)) {
+    ++markers.count;
+    markers.bytes += kDirectiveMarker.size();
+  }
+  return markers;
+}
+
 }  // namespace vantorell

@@ -2,6 +2,9 @@
 // line that the pass writes.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace vantorell {
 
 struct Session;
@@ -11,5 +14,14 @@ struct Session;
 // expansion, and a directive line becomes the directive marker; the line
 // stays there as it is, and outputLine is left empty.
 void scanLine(Session& s);
+
+// The directive marker lines that begin text, one after another, and the
+// bytes they take. Each holds one field with the options D and E, so in
+// passes 2 and 3 it is a deleted line with nothing to evaluate.
+struct MarkerLines {
+  size_t count = 0;
+  size_t bytes = 0;
+};
+MarkerLines markerLinesAt(std::string_view text);
 
 }  // namespace vantorell

@@ -175,6 +175,39 @@ TEST(PlainLines, ReportsAfterPlainLinesNameTheirLine) {
   }
 }
 
+// The later passes hand on runs of directive markers as deleted lines,
+// wherever they stand in what the reader holds: here in a work file too large
+// to keep in memory, with marker texts typed in the template among them, a
+// field after each run and a report after the last.
+TEST(PlainLines, DirectiveMarkersAreDeletedLinesWhereverTheyFall) {
+  std::mt19937 random(1216);
+  std::string text = "[[DF3.0]]\n";
+  std::string document;
+  size_t lines = 1;
+  while (text.size() < (5 << 18)) {
+    const size_t run = random() % 6;
+    for (size_t i = 0; i < run; ++i) {
+      text += random() % 4 == 0 ? "[[de ]]\n" : "#define Z" + std::to_string(i) + ",,x\n";
+    }
+    const std::string plain(random() % 70, 'p');
+    const std::string value = std::to_string(10 + lines % 90);  // in a field of 8
+    text += plain + "[[ " + value + " ]]\n[[DE ]] deleted\n";
+    document += plain + " " + value + "     \n";
+    lines += run + 2;
+  }
+  text += "[[ 1/0 ]]\n";
+  document += "  0      \n";
+  ++lines;
+  MemoryPlatform os;
+  os.files["in.txt"] = text;
+  ASSERT_EQ(runProgram(os, {"--quiet", "in.txt", "out.txt"}), 0);
+  ASSERT_GT(os.files["TEMP.FIL"].size(), size_t{1} << 20) << "read from the file, not a copy";
+  EXPECT_EQ(os.files["out.txt"], document);
+  EXPECT_NE(os.errorText.find("vantorell: in.txt:" + std::to_string(lines) + ": "),
+            std::string::npos)
+      << os.errorText.substr(0, 400);
+}
+
 // Under a bound on expanded lines below a piece's length, as a fuzzer sets
 // it, expansion cuts every longer piece once macros are defined, with or
 // without a use in it.
