@@ -121,11 +121,12 @@ bool OutputFile::close() {
 }
 
 void OutputFile::markEnd() {
-  if (cuttable_ == nullptr) return;
-  // What the writer holds counts in the file's bytes only once encoded; a
-  // document whose bytes did not all reach the file is not finished.
-  if (encoded_ && !writer_->flush()) return;
-  cuttable_->markEnd(writer_->pending());
+  if (writer_ == nullptr) return;
+  // A finished document is in the file before the program waits for
+  // anything or a signal ends it; one whose bytes did not all reach the
+  // file is not finished.
+  if (!writer_->flush() || cuttable_ == nullptr) return;
+  cuttable_->markEnd();
 }
 
 void OutputFile::cutBack() {
@@ -161,7 +162,18 @@ void noteFailedOpen(Session& s, std::string_view pattern, std::string_view name,
 
 }  // namespace
 
-InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
+namespace {
+
+// A file confined to a folder: the folder and the path inside it.
+struct Confined {
+  std::string folder;
+  std::string relative;
+};
+
+// Opens name as openNamedInput does; with inside given, the file is opened
+// only inside that folder.
+InputFile openInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit,
+                    const Confined* inside) {
   const std::string mapped(mapDeviceName(name));
   Platform& os = s.platform;
   if (mapped == "CON") return InputFile(os.consoleInput(), s.program.codePage ? &s : nullptr);
@@ -170,7 +182,8 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size
     source = os.openSerialForReading();
   } else if (mapped != "PRN") {  // the printer cannot be read
     syncKeptFiles(s);
-    source = os.openFileForReading(mapped);
+    source = inside ? os.openFileInside(inside->folder, inside->relative)
+                    : os.openFileForReading(mapped);
   }
   if (!source) {
     bool workFile = name == s.program.names.workFileName;
@@ -181,6 +194,12 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size
   if (copy != nullptr)
     source = std::make_unique<CopyingSource>(std::move(source), *copy, copyLimit);
   return openReader(s, mapped, std::move(source));
+}
+
+}  // namespace
+
+InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
+  return openInput(s, name, copy, copyLimit, nullptr);
 }
 
 InputFile openTextInput(std::string_view text) {
@@ -251,11 +270,11 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
                    os.lastError());
     return {};
   }
-  ByteSink* cuttable = output == Output::Document && sink->markEnd(0) ? sink.get() : nullptr;
-  const bool encoded = holdsUtf8(s, mapped);
-  if (encoded) sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
+  ByteSink* cuttable = output == Output::Document && sink->markEnd() ? sink.get() : nullptr;
+  if (holdsUtf8(s, mapped))
+    sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
-  return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable, encoded);
+  return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable);
 }
 
 }  // namespace
@@ -307,18 +326,24 @@ InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
   refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
   if (refused) return {};
   std::string_view templateName = s.program.names.inputName;
+  // A template typed at the console (or read from a device) has no folder.
+  const std::string_view device = mapDeviceName(templateName);
+  refused = device == "CON" || device == "PRN" || device == "AUX";
+  if (refused) return {};
   size_t slash = templateName.rfind('/');
   std::string folder =
       slash == std::string_view::npos ? "." : std::string(templateName.substr(0, slash + 1));
   Platform& os = s.platform;
-  // The name as it is resolved now is the one opened, so that a link
-  // changed in between cannot lead elsewhere.
   std::string resolved = os.resolvedName(mapped);
   if (resolved.empty()) return {};  // no such file
   std::string resolvedFolder = os.resolvedName(folder);
   refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
   if (refused) return {};
-  return openNamedInput(s, resolved);
+  // The path found inside the folder is opened from the folder, confined to
+  // it, so that a link changed in between cannot lead out.
+  const size_t cut = resolvedFolder.size() + (resolvedFolder.ends_with('/') ? 0 : 1);
+  const Confined inside{resolvedFolder, resolved.substr(cut)};
+  return openInput(s, resolved, nullptr, 0, &inside);
 }
 
 // Output that cannot be written must not pass for a finished document.

@@ -101,11 +101,9 @@ class CopyReader {
 class OutputFile {
  public:
   OutputFile() = default;
-  // cuttable is the sink under owned, when it is a file that can be cut back;
-  // encoded: a code page's encoding stands between them.
-  explicit OutputFile(std::unique_ptr<TextWriter> owned, ByteSink* cuttable = nullptr,
-                      bool encoded = false)
-      : owned_(std::move(owned)), writer_(owned_.get()), cuttable_(cuttable), encoded_(encoded) {}
+  // cuttable is the sink under owned, when it is a file that can be cut back.
+  explicit OutputFile(std::unique_ptr<TextWriter> owned, ByteSink* cuttable = nullptr)
+      : owned_(std::move(owned)), writer_(owned_.get()), cuttable_(cuttable) {}
   explicit OutputFile(TextWriter& borrowed) : writer_(&borrowed) {}
 
   explicit operator bool() const { return writer_ != nullptr; }
@@ -118,8 +116,8 @@ class OutputFile {
   // Closes an owned output and flushes a borrowed one; false if a write
   // failed, and then a file that can be cut back is.
   bool close();
-  // Marks the end of what is written so far as a point that a file which
-  // can be cut back returns to.
+  // Ends a document: what is written so far goes to the output now, as one
+  // piece, and a file that can be cut back returns to this point.
   void markEnd();
   // A file that can be cut back loses what was written after the last mark
   // that reached it, and whatever is written to it afterwards.
@@ -129,7 +127,6 @@ class OutputFile {
   std::unique_ptr<TextWriter> owned_;
   TextWriter* writer_ = nullptr;
   ByteSink* cuttable_ = nullptr;
-  bool encoded_ = false;
 };
 
 // The template as the first document run read it, for the runs after it.

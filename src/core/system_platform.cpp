@@ -1,14 +1,20 @@
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,23 +30,37 @@ namespace vantorell {
 
 namespace {
 
-// The document file that a signal ending the program cuts back, and the size
-// it is cut back to. A signal handler reaches no Session, so this is the one
-// piece of state that belongs to the process; -1: no file.
+// The document that a signal ending the program cuts back. A signal handler
+// reaches no Session, so this is the one piece of state that belongs to the
+// process: the file (-1: none), where the document being written begins in
+// it (-1: none is begun), where it ends if nothing else was appended among
+// the run's bytes of it, how many bytes a write under way may add, and the
+// note shown when the file cannot be cut back.
 std::atomic<int> guardedFile{-1};
-std::atomic<off_t> guardedSize{0};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_always_lock_free,
+std::atomic<off_t> guardedStart{-1};
+std::atomic<off_t> guardedEnd{0};
+std::atomic<off_t> guardedWriting{0};
+std::atomic<const std::string*> guardedNote{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_always_lock_free &&
+                  std::atomic<const std::string*>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 
-// Async-signal-safe calls only: the document loses the run it was in the
-// middle of, then the signal (its action reset to the default on entry)
+// Async-signal-safe calls only: the document loses the run's bytes of the
+// document it was in the middle of, when nothing another program wrote
+// follows them, then the signal (its action reset to the default on entry)
 // ends the program, so that the exit status still tells it.
 extern "C" void cutBackAndEnd(int signal) {
   int fd = guardedFile.load();
-  off_t size = guardedSize.load();
+  off_t start = guardedStart.load();
+  off_t end = guardedEnd.load();
+  off_t writing = guardedWriting.load();
   struct stat status {};
-  if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > size) {
-    [[maybe_unused]] int ignored = ::ftruncate(fd, size);
+  if (fd >= 0 && start >= 0 && ::fstat(fd, &status) == 0) {
+    if (status.st_size >= end && status.st_size <= end + writing) {
+      [[maybe_unused]] int ignored = ::ftruncate(fd, start);
+    } else if (const std::string* note = guardedNote.load()) {
+      [[maybe_unused]] ssize_t ignored = ::write(2, note->data(), note->size());
+    }
   }
   ::raise(signal);
 }
@@ -108,7 +128,6 @@ class FdSink : public ByteSink {
       : fd_(fd), owned_(owned), error_(error) {}
   ~FdSink() override { finish(); }
   bool write(const char* data, size_t n) override {
-    if (cutBack_) return true;
     while (n > 0) {
       ssize_t done = offset_ < 0 ? ::write(fd_, data, n) : ::pwrite(fd_, data, n, offset_);
       if (done < 0) {
@@ -118,7 +137,6 @@ class FdSink : public ByteSink {
       data += done;
       n -= static_cast<size_t>(done);
       if (offset_ >= 0) offset_ += done;
-      if (opened_ >= 0 && marks_.advance(static_cast<size_t>(done))) guard();
     }
     return true;
   }
@@ -130,55 +148,240 @@ class FdSink : public ByteSink {
   }
   bool finish() override {
     if (!owned_ || fd_ < 0) return true;
-    int guarded = fd_;
-    guardedFile.compare_exchange_strong(guarded, -1);  // before the number can be reused
     int result = ::close(fd_);
     fd_ = -1;
     return result == 0 || failed();
   }
-  // Cut marks count from the file's size at the first mark; the file is only
-  // appended to.
-  bool markEnd(size_t held) override {
-    if (opened_ < 0) {
-      struct stat status {};
-      if (!owned_ || fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
-      }
-      opened_ = status.st_size;
-      marks_.mark(held);
-      guardedSize.store(cutSize());
-      guardedFile.store(fd_);  // after the size, so that a signal in between cuts no wrong size
-      return true;
-    }
-    marks_.mark(held);
-    guard();
-    return true;
-  }
-  void cutBack() override {
-    struct stat status {};
-    if (opened_ < 0 || ::fstat(fd_, &status) != 0) return;
-    if (status.st_size > cutSize() && ::ftruncate(fd_, cutSize()) != 0) failed();
-    cutBack_ = true;
-  }
 
- private:
+ protected:
   bool failed() {
     if (error_ != nullptr) *error_ = std::strerror(errno);
     return false;
   }
-
-  off_t cutSize() const { return opened_ + static_cast<off_t>(marks_.reached()); }
-  void guard() {
-    if (guardedFile.load() == fd_) guardedSize.store(cutSize());
+  bool failed(std::string_view reason) {
+    if (error_ != nullptr) *error_ = reason;
+    return false;
   }
+  int fd() const { return fd_; }
 
+ private:
   int fd_;
   bool owned_;
   std::string* error_;
   off_t offset_ = -1;  // where the next pwrite goes; -1 while plain writes serve
-  off_t opened_ = -1;  // the size when first marked; -1 while the file is not cut back
-  CutMarks marks_;
+};
+
+// The device and inode of an open file, which tell it apart from every other.
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Who holds an flock on the file open at fd, when it is a process of another
+// user: "process 123 of user 'name'", from the system's table of locks; empty
+// when that cannot be told.
+std::string foreignLockHolder(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return "";
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return "";
+  char line[256];
+  long pid = -1;
+  while (pid < 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    char kind[16], access[16], held[16], where[64];
+    long holder = 0;
+    // A line "->" marks a waiter, which holds nothing.
+    if (std::strstr(line, "->") == nullptr &&
+        std::sscanf(line, "%*s %15s %15s %15s %ld %63s", kind, access, held, &holder, where) == 5 &&
+        std::strcmp(kind, "FLOCK") == 0 && std::strcmp(where, file) == 0) {
+      pid = holder;
+    }
+  }
+  std::fclose(locks);
+  struct stat process {};
+  if (pid <= 0 || ::stat(("/proc/" + std::to_string(pid)).c_str(), &process) != 0 ||
+      process.st_uid == ::getuid()) {
+    return "";
+  }
+  std::string user = std::to_string(process.st_uid);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char names[1024];
+  if (::getpwuid_r(process.st_uid, &entry, names, sizeof names, &found) == 0 && found) {
+    user = found->pw_name;
+  }
+  return "process " + std::to_string(pid) + " of user '" + user + "'";
+}
+
+// Takes an exclusive flock on fd, saying note on standard error once, through
+// platform, when another holds it and the run waits (and whose lock it is,
+// when another user's); true when it waited. A file system without these
+// locks leaves the run as it was before them.
+bool lockExclusively(int fd, Platform& platform, const std::string& note, bool& noted) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return false;
+  if (!noted) {
+    std::string said = note;
+    if (std::string holder = foreignLockHolder(fd); !holder.empty()) {
+      said.append(msg::kNote).append(msg::withName(msg::kLockHeldBy, holder));
+    }
+    platform.writeError(said);
+  }
+  noted = true;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+// The work file that a run holds: its name, its descriptor (-1: none) and the
+// file as it was opened.
+struct HeldWorkFile {
+  std::string name;
+  int fd = -1;
+  struct stat opened {};
+};
+
+// A regular file that documents are appended to, which other programs and
+// other runs may append to as well. Each document goes in as one piece that
+// no other run interleaves: the first write of a document takes an exclusive
+// flock on the file, which markEnd lets go once the document is whole in it.
+// Before it is taken the file's name must still lead to the file. Cutting
+// back removes only this run's bytes of the document being written, and only
+// when nothing another program wrote follows them.
+class DocumentSink : public FdSink {
+ public:
+  DocumentSink(int fd, const std::string& name, Platform& platform, const HeldWorkFile& workFile,
+               std::string& error)
+      : FdSink(fd, true, &error),
+        name_(name),
+        platform_(platform),
+        workFile_(workFile),
+        waitNote_(msg::withName(msg::kWaitingForOutput, name)),
+        foreignNote_(msg::withName(msg::kForeignBytesKept, name)) {}
+  ~DocumentSink() override { finish(); }
+
+  bool write(const char* data, size_t n) override {
+    if (cutBack_) return true;
+    if (!marked_) return FdSink::write(data, n);
+    if (start_ < 0 && !beginDocument()) return false;
+    // Where the run's bytes end if nothing else was appended among them;
+    // the file's size tells at the cut-back whether anything was.
+    guardedWriting.store(static_cast<off_t>(n));
+    while (n > 0) {
+      ssize_t done = ::write(fd(), data, n);
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        return failed();
+      }
+      end_ += done;
+      guardedEnd.store(end_);  // before the bytes under way shrink, so that the range holds them
+      data += done;
+      n -= static_cast<size_t>(done);
+      guardedWriting.store(static_cast<off_t>(n));
+    }
+    return true;
+  }
+
+  bool finish() override {
+    if (fd() < 0) return true;
+    int guarded = fd();
+    guardedFile.compare_exchange_strong(guarded, -1);  // before the number can be reused
+    bool named = !marked_ || cutBack_ || nameLeadsHere();
+    return FdSink::finish() && (named || failed(msg::kOutputReplaced));
+  }
+
+  // The first mark makes the file a guarded document, when it is a regular
+  // file; each later one says that what was written makes whole documents.
+  bool markEnd() override {
+    if (!marked_) {
+      if (fd() < 0 || ::fstat(fd(), &opened_) != 0 || !S_ISREG(opened_.st_mode)) return false;
+      marked_ = true;
+      // The run's own work file as its document is held by the work file's lock.
+      lockedAlready_ = workFile_.fd >= 0 && sameFile(opened_, workFile_.opened);
+      guardedStart.store(-1);
+      guardedNote.store(&foreignNote_);
+      guardedFile.store(fd());
+      return true;
+    }
+    if (start_ >= 0) {
+      guardedStart.store(-1);  // before the lock goes, so that no signal cuts a whole document
+      start_ = -1;
+      if (!lockedAlready_) ::flock(fd(), LOCK_UN);
+    }
+    return true;
+  }
+
+  void cutBack() override {
+    if (!marked_) return;
+    cutBack_ = true;
+    if (start_ < 0) return;  // no document is begun
+    guardedStart.store(-1);
+    struct stat status {};
+    if (::fstat(fd(), &status) != 0) return;
+    if (status.st_size == end_) {
+      if (::ftruncate(fd(), start_) != 0) failed();
+    } else {
+      platform_.writeError(foreignNote_);
+    }
+  }
+
+ private:
+  // Takes the lock and notes where the document begins; false when the
+  // name no longer leads to the file.
+  bool beginDocument() {
+    // After the first document, this run's last one ends where the next one
+    // begins, unless another program appended in between: the cut-back then
+    // finds the file larger than this run made it and leaves it alone. The
+    // name is checked where it costs nothing: after waiting for the lock.
+    bool waited = !lockedAlready_ && lockExclusively(fd(), platform_, waitNote_, waitNoted_);
+    if (end_ < 0 || waited) {
+      if (!nameLeadsHere()) return failed(msg::kOutputReplaced);
+      end_ = ::lseek(fd(), 0, SEEK_END);
+      if (end_ < 0) return failed();
+    }
+    start_ = end_;
+    guardedEnd.store(end_);
+    guardedStart.store(start_);
+    return true;
+  }
+  bool nameLeadsHere() {
+    struct stat named {};
+    return ::stat(name_.c_str(), &named) == 0 && sameFile(named, opened_);
+  }
+
+  std::string name_;
+  Platform& platform_;
+  const HeldWorkFile& workFile_;
+  bool lockedAlready_ = false;
+  std::string waitNote_;
+  std::string foreignNote_;  // shown when the document cannot be cut back
+  struct stat opened_ {};    // the file as it was opened
+  bool marked_ = false;      // the file is a document that may be cut back
+  off_t start_ = -1;         // where the document being written begins; -1: none is begun
+  off_t end_ = -1;  // where the run's last bytes end, if nothing else was appended; -1: unknown
+  bool waitNoted_ = false;
   bool cutBack_ = false;
+};
+
+// The work file, written through its descriptor; the lock on its folder goes
+// when it is finished.
+class WorkFileSink : public FdSink {
+ public:
+  WorkFileSink(int fd, int folderFd, HeldWorkFile& held, std::string& error)
+      : FdSink(fd, true, &error), folderFd_(folderFd), held_(held) {}
+  ~WorkFileSink() override { finish(); }
+  bool finish() override {
+    if (fd() >= 0) held_.fd = -1;
+    bool ok = FdSink::finish();
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = -1;
+    return ok;
+  }
+
+ private:
+  int folderFd_;
+  HeldWorkFile& held_;
 };
 
 // Standard input; console output is flushed before every read, so a prompt
@@ -265,13 +468,61 @@ class SystemPlatform : public Platform {
     // A spooler or a reader of standard output that goes away must show up
     // as a failed write, not kill the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file that outgrows the size bound must show up as a failed write too.
+    std::signal(SIGXFSZ, SIG_IGN);
     catchEndingSignals();
   }
 
   std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override {
     if (!isPathName(name)) return refuseName();
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = name == workFile_.name && workFile_.fd >= 0
+                 ? reopenWorkFile()
+                 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failed();
+    return openedForReading(fd);
+  }
+
+  // Opened from the folder's descriptor with every step of the path kept
+  // beneath it by the kernel; where the kernel cannot, opened from the
+  // folder and checked by the real path of the file it opened.
+  std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
+                                             const std::string& relative) override {
+    if (!isPathName(folder) || !isPathName(relative)) return refuseName();
+    int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return failed();
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(::syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) {  // EPERM: a filter refused the call
+      fd = ::openat(folderFd, relative.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && !liesInside(fd, folder)) {
+        ::close(fd);
+        fd = -1;
+        errno = EXDEV;
+      }
+    }
+    int error = errno;
+    ::close(folderFd);
+    errno = error;
+    if (fd < 0) return failed();
+    return openedForReading(fd);
+  }
+
+ private:
+  // Whether the file open at fd lies inside folder, a resolved name.
+  static bool liesInside(int fd, const std::string& folder) {
+    char path[PATH_MAX];
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return false;
+    std::string_view real(path, static_cast<size_t>(n));
+    std::string_view base = folder;
+    if (base.ends_with('/')) base.remove_suffix(1);
+    return real.size() > base.size() && real.starts_with(base) && real[base.size()] == '/';
+  }
+
+  // The source of a file opened for reading.
+  std::unique_ptr<ByteSource> openedForReading(int fd) {
     // Read as it was when opened: a file being written meanwhile (an
     // #include of TEMP.FIL) would otherwise be copied until the disk is full.
     struct stat status {};
@@ -287,41 +538,66 @@ class SystemPlatform : public Platform {
     return std::make_unique<FdSource>(fd, true);
   }
 
+ public:
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
     if (!isPathName(name)) return refuseName();
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     int fd = ::open(name.c_str(), flags, 0666);
     if (fd < 0) return failed();
-    return std::make_unique<FdSink>(fd, true, &lastError_);
+    return std::make_unique<DocumentSink>(fd, name, *this, workFile_, lastError_);
   }
 
-  // Opened without emptying it, so that a run waiting for the lock leaves
-  // the work file of the run that holds it alone; emptied once it is held.
+  // The lock is an flock on the work file's folder, which no unlinking of
+  // the work file takes away, and on the work file itself, as earlier runs
+  // of the program take it. The file is opened without emptying it, so that
+  // a run waiting for the lock leaves the work file of the run that holds it
+  // alone, and without blocking, so that a FIFO cannot hold the run up; it
+  // is emptied once it is held, and only when it is a regular file of one
+  // link, so that no other file is written through it.
   std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override {
     if (!isPathName(name)) return refuseName();
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string note = msg::withName(msg::kWaitingForWorkFile, name);
+    bool noted = false;
+    if (folderFd >= 0) lockExclusively(folderFd, *this, note, noted);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
+      int error = errno;
+      if (folderFd >= 0) ::close(folderFd);
       struct stat link {};
-      if (errno == ELOOP && ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         lastError_ = msg::kIsSymbolicLink;
         return nullptr;
       }
-      return failed();
-    }
-    // A file system without these locks leaves the run as it was before them.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      writeError(msg::withName(msg::kWaitingForWorkFile, name));
-      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      if (::lstat(name.c_str(), &link) == 0 && !S_ISREG(link.st_mode)) {
+        lastError_ = msg::kNotRegularFile;
+        return nullptr;
       }
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
-      int error = errno;
-      ::close(fd);
       errno = error;
       return failed();
     }
-    return std::make_unique<FdSink>(fd, true, &lastError_);
+    lockExclusively(fd, *this, note, noted);
+    struct stat status {};
+    std::string_view refused;
+    if (::fstat(fd, &status) != 0) {
+      refused = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+      refused = msg::kNotRegularFile;
+    } else if (status.st_nlink > 1) {  // none: unlinked since, and so the run's own
+      refused = msg::kHasOtherLinks;
+    } else if (::ftruncate(fd, 0) != 0) {
+      refused = std::strerror(errno);
+    }
+    if (!refused.empty()) {
+      lastError_ = refused;
+      ::close(fd);
+      if (folderFd >= 0) ::close(folderFd);
+      return nullptr;
+    }
+    workFile_ = {name, fd, status};
+    return std::make_unique<WorkFileSink>(fd, folderFd, workFile_, lastError_);
   }
 
   std::unique_ptr<ByteSink> openPrinter() override {
@@ -417,11 +693,30 @@ class SystemPlatform : public Platform {
     return nullptr;
   }
 
+  // The work file the run holds, read through its own descriptor, so that
+  // a work file unlinked or replaced meanwhile cannot feed the run another
+  // run's text; where the system offers no such reopening, the file of the
+  // name is read when it is still the one held.
+  int reopenWorkFile() {
+    int fd =
+        ::open(("/proc/self/fd/" + std::to_string(workFile_.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = ::open(workFile_.name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !sameFile(status, workFile_.opened))) {
+      ::close(fd);
+      errno = ESTALE;
+      return -1;
+    }
+    return fd;
+  }
+
   static constexpr const char* kSerialPort = "/dev/ttyS0";
   TextWriter console_;
   TextReader consoleInput_;
   std::string lastError_;
   std::optional<bool> inputIsTerminal_;
+  HeldWorkFile workFile_;
 };
 
 }  // namespace
