@@ -79,12 +79,16 @@ std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& tab
   return std::nullopt;
 }
 
-size_t MergeAnswers::column(std::string_view name) const {
-  if (table.size() == 0) return std::string_view::npos;
-  for (size_t i = 0; i < table.fieldCount(0); ++i) {
-    if (table.field(0, i) == name) return i;
-  }
-  return std::string_view::npos;
+void CsvTable::endRecord() {
+  recordEnds_.push_back(fieldEnds_.size());
+  if (recordEnds_.size() > 1) return;
+  for (size_t i = fieldCount(0); i-- > 0;)
+    firstRecord_.insert_or_assign(std::string(field(0, i)), i);
+}
+
+size_t CsvTable::firstRecordIndex(std::string_view name) const {
+  auto found = firstRecord_.find(name);
+  return found == firstRecord_.end() ? std::string_view::npos : found->second;
 }
 
 }  // namespace vantorell

@@ -92,6 +92,8 @@ inline constexpr std::string_view kOpenParenMissing = " ( missing ";
 // Follows the last report of one kind that a line shows.
 inline constexpr std::string_view kMoreReportsNotShown =
     "Further reports of this kind on this line are not shown\n";
+inline constexpr std::string_view kFurtherReportsNotShown =
+    "vantorell: further reports are not shown\n";
 
 // Macro reports.
 inline constexpr std::string_view kIncludeNotFound = "#include file not found";

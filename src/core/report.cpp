@@ -78,13 +78,27 @@ bool mayShow(Session& s, std::string_view message) {
   return false;
 }
 
+// A run shows at most this many reports; the summary still counts them all.
+constexpr int64_t kMaxReportsShown = 1000;
+
+// True once the run has shown its share of reports; the first report
+// refused says so.
+bool runHasShownEnough(Session& s) {
+  int64_t& shown = s.program.reports.shown;
+  if (shown < kMaxReportsShown) return false;
+  if (shown == kMaxReportsShown) s.platform.writeError(msg::kFurtherReportsNotShown);
+  shown = kMaxReportsShown + 1;
+  return true;
+}
+
 }  // namespace
 
 void reportError(Session& s, ErrorCategory category, std::string_view message) {
   s.program.currentCategory = category;
   if (!s.run.finalPass && category != ErrorCategory::Macro) return;
   ++s.program.reports.byCategory[static_cast<size_t>(category)];
-  if (!mayShow(s, message)) return;
+  if (runHasShownEnough(s) || !mayShow(s, message)) return;
+  ++s.program.reports.shown;
   std::string report(textsOf(category).heading);
   report.append(message);
   report.append("\non line:-\n");

@@ -27,6 +27,7 @@ inline constexpr size_t kCategoryCount = 7;
 // also those that the bound on reports of one kind on a line kept back.
 struct ReportTally {
   std::array<int64_t, kCategoryCount> byCategory{};  // indexed by ErrorCategory
+  int64_t shown = 0;  // the reports shown, beyond the run's bound when that was said
 
   int64_t total() const {
     int64_t sum = 0;

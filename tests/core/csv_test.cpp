@@ -151,5 +151,19 @@ TEST(MergeAnswers, ColumnsByExactHeader) {
   EXPECT_FALSE(answers.rowFollows());
 }
 
+// Of two columns with one header, the first is taken, and a header read
+// anew is looked up anew.
+TEST(MergeAnswers, FirstOfEqualHeadersAndAHeaderReadAgain) {
+  MergeAnswers answers;
+  InputFile first = openTextInput("A,B,A,\n1,2,3,4\n");
+  ASSERT_EQ(readCsv(first.reader(), ',', answers.table), std::nullopt);
+  EXPECT_EQ(answers.column("A"), 0u);
+  EXPECT_EQ(answers.column(""), 3u);
+  InputFile second = openTextInput("B,A\n");
+  ASSERT_EQ(readCsv(second.reader(), ',', answers.table), std::nullopt);
+  EXPECT_EQ(answers.column("A"), 1u);
+  EXPECT_EQ(answers.column(""), std::string_view::npos);
+}
+
 }  // namespace
 }  // namespace vantorell
