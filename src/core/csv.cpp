@@ -29,10 +29,20 @@ std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& tab
   CsvFault openQuote;
   int64_t lineNumber = 0;
   std::string line;
+  // A text without a line feed whose rows end in lone CRs (as old Mac
+  // files have them) reads as one line: its CRs end its rows.
+  bool carriageReturnsEndRows = false;
   while (input.readLine(line, std::string::npos)) {
     std::string_view text = line;
-    if (++lineNumber == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+    if (++lineNumber == 1) {
+      if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+      carriageReturnsEndRows = !text.ends_with('\n') && text.find('\r') != std::string::npos;
+    }
     for (char c : text) {
+      if (carriageReturnsEndRows && c == '\r') {
+        ++lineNumber;  // the text after it is on the next line
+        if (state != State::Quoted) c = '\n';
+      }
       if (state == State::Quoted) {
         if (c == '"') {
           state = State::QuoteInQuoted;

@@ -381,6 +381,11 @@ void explainFatal(Session& s, std::string_view message) {
   } else if (message == msg::kCannotWriteWorkFile) {
     line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
     line.append(s.platform.lastError());
+    // A work file that fails once the documents are finished takes none of them.
+    if (s.program.kept.documentsDone && s.program.kept.document) {
+      line.append("\n").append(msg::kNote);
+      line.append(msg::withName(msg::kDocumentsWhole, names.outputName));
+    }
   } else if (message == msg::kCannotWriteOutput) {
     line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
     line.append(s.platform.lastError());

@@ -143,11 +143,12 @@ struct KeptFiles {
   CopyReader copyReader;  // reads the copies of the template and of the work file
   // The outputs come after the copy that the work file's writer fills, so
   // that they are closed (and hand on what they hold) while it still exists.
-  OutputFile workFile;        // opened by the first pass 1, emptied by every later one
-  OutputFile document;        // the output, opened by the first pass 2
-  OutputFile messagePrinter;  // the printer as message device, started by the first message
-  bool workFileNew = false;   // the work file was opened by the current pass 1
-  std::string failedOpen;     // what the last open that failed was, said for the user
+  OutputFile workFile;         // opened by the first pass 1, emptied by every later one
+  OutputFile document;         // the output, opened by the first pass 2
+  OutputFile messagePrinter;   // the printer as message device, started by the first message
+  bool workFileNew = false;    // the work file was opened by the current pass 1
+  bool documentsDone = false;  // every document is finished: only the files are closed now
+  std::string failedOpen;      // what the last open that failed was, said for the user
 };
 
 // Maps the DOS device spellings ("CON:", "lst:", ...) to the device names;

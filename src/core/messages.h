@@ -36,6 +36,9 @@ inline constexpr std::string_view kWhyCannotCreateWorkFile = "cannot create work
 inline constexpr std::string_view kWhyCannotOpenOutput = "cannot open output '%s': ";
 inline constexpr std::string_view kWhyCannotWriteWorkFile = "cannot write work file '%s': ";
 inline constexpr std::string_view kWhyCannotWriteOutput = "cannot write output '%s': ";
+// Follows the line of a work file that failed after the last document.
+inline constexpr std::string_view kDocumentsWhole =
+    "the documents in '%s' are whole: the work file failed after the last of them";
 // Reasons of the platform's own, beside the system's.
 inline constexpr std::string_view kNameHoldsNul = "the name holds a NUL byte";
 inline constexpr std::string_view kIsSymbolicLink = "it is a symbolic link";

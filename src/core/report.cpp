@@ -94,6 +94,11 @@ bool runHasShownEnough(Session& s) {
 }  // namespace
 
 void reportError(Session& s, ErrorCategory category, std::string_view message) {
+  reportError(s, category, message, {});
+}
+
+void reportError(Session& s, ErrorCategory category, std::string_view message,
+                 std::string_view cause) {
   s.program.currentCategory = category;
   if (!s.run.finalPass && category != ErrorCategory::Macro) return;
   ++s.program.reports.byCategory[static_cast<size_t>(category)];
@@ -112,6 +117,11 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
     report.append(line);
   }
   appendOrigin(s, category, message, report);
+  if (!cause.empty()) {
+    const Origin origin = currentOrigin(s);
+    report.append("vantorell: ").append(origin.file).append(":");
+    report.append(std::to_string(origin.line)).append(": ").append(cause).push_back('\n');
+  }
   s.platform.writeError(report);
 }
 

@@ -46,6 +46,10 @@ struct FatalExit {
 // with the line being processed when the pass shows reports, followed by a
 // line that names the file and line the text came from.
 void reportError(Session& s, ErrorCategory category, std::string_view message);
+// Reports message as above, followed by a line in the same form that gives
+// its cause, when one is given.
+void reportError(Session& s, ErrorCategory category, std::string_view message,
+                 std::string_view cause);
 
 // Shows text (whole lines) on standard error as a report of category made
 // outside any line, counted like the others.

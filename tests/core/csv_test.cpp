@@ -61,6 +61,12 @@ TEST(ReadCsv, FieldsAndRecords) {
        {{std::string("a\0\xFF", 3), "b"}}},
       {"an empty text", "", ',', {}},
       {"only a byte-order mark", "\xEF\xBB\xBF", ',', {}},
+      {"lone CR row ends without a line feed",
+       "a,b\r1,2\r\r3\r",
+       ',',
+       {{"a", "b"}, {"1", "2"}, {"3"}}},
+      {"a lone CR in quotes stays", "\"x\ry\"\rz", ',', {{"x\ry"}, {"z"}}},
+      {"lone CRs beside a line feed are text", "a\rb\nc\r\n", ',', {{"a\rb"}, {"c"}}},
   };
   for (const ReadCase& c : cases) {
     InputFile input = openTextInput(c.text);
@@ -84,6 +90,7 @@ TEST(ReadCsv, UnclosedQuoteNamesItsRecordAndLine) {
       {"after a quoted line end", "a\n\"x\ny\"\nb,\"c\n\nd\n", 3, 4},
       {"a doubled quote does not close", "a\n\"x\"\"\n", 2, 2},
       {"a quote alone", "\"", 1, 1},
+      {"lines that lone CRs end", "a\r\"x\ry\rz", 2, 2},
   };
   for (const FaultCase& c : cases) {
     InputFile input = openTextInput(c.text);

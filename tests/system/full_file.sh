@@ -55,4 +55,20 @@ Cannot write work file
 vantorell: cannot write work file 'TEMP.FIL': File too large
 "
 check "no document is begun" test ! -e big.out
+# A work file that outgrows the bound after the last document, which the
+# bound leaves whole: the run says that the documents are whole.
+printf '#input F,,file\n#include F\nletter from F\n' > grows.txt
+printf 'F\nsmall.txt\nlarge.txt\n' > files.csv
+: > small.txt
+for ((i = 0; i < 2000; i++)); do echo "[[D 1 ]] a line of the work file that the document leaves out"; done > large.txt
+rm -f grows.out
+bounded 16 "$binary" --quiet --answers=files.csv grows.txt grows.out > /dev/null 2> err.txt
+check "a work file full after the last document: status 1" test $? -eq 1
+check "a work file full after the last document: the documents are said to be whole" same err.txt "Fatal Error:-
+Cannot write work file 
+vantorell: cannot write work file 'TEMP.FIL': File too large
+vantorell: the documents in 'grows.out' are whole: the work file failed after the last of them
+"
+check "a work file full after the last document: the documents are whole" \
+  same grows.out $'letter from small.txt\nletter from large.txt\n'
 finish
