@@ -81,7 +81,7 @@ bool dispatchProduced(Session& s, std::string& line) {
   int isText = dispatchLine(s, line);
   countProduced(s, line.size());  // the line as its macros and directive left it
   if (isText == 0) return true;
-  writeLine(s, line);
+  writeOutput(s, line);
   s.program.origins.wrote(line);
   ++s.pass.lineNumber;
   return true;
@@ -148,12 +148,12 @@ void includeDirective(Session& s, std::string& line, Argument argument) {
     // A name that leads to something which cannot be read (a folder, a file
     // without permission) is told apart from a missing file by its cause.
     const bool exists = !refused && !s.platform.resolvedName(std::string(name)).empty();
-    reportError(s, ErrorCategory::Macro, refused ? msg::kIncludeRefused : msg::kIncludeNotFound,
-                exists ? std::string_view(s.program.kept.failedOpen) : std::string_view());
+    s.reporter.error(ErrorCategory::Macro, refused ? msg::kIncludeRefused : msg::kIncludeNotFound,
+                     exists ? std::string_view(s.program.kept.failedOpen) : std::string_view());
     return;
   }
   NestingLevel level(s);
-  IncludedFile from(s, name);
+  IncludedFile from(s.program.origins, name);
   std::string piece;
   while (file.readLine(piece, kIncludeLineRead)) {
     const bool endsLine = piece.ends_with('\n');  // before its macros rewrite it
