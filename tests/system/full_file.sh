@@ -20,31 +20,28 @@ bounded() {
   for ((i = 0; i < 400; i++)); do echo "line $i of the letter, which goes on for a while"; done
 } > letter.txt
 printf 'Ann\nBob\nCid\nDan\nEve\n' > answers.txt
-printf 'earlier text\n' > out.txt
 "$binary" --quiet -M letter.txt whole.txt < answers.txt > /dev/null 2>&1
-bounded 96 "$binary" --quiet -M letter.txt out.txt < answers.txt > /dev/null 2> err.txt
-check "a full output ends the run with status 1" test $? -eq 1
-check "the report names the output" same err.txt "Fatal Error:-
+# Under the bound, with the signal of a write beyond it ignored and at its
+# default action (which would end the program: the run takes it as the
+# failed write it is).
+for signal in ignored default; do
+  printf 'earlier text\n' > out.txt
+  if [ $signal = ignored ]; then
+    bounded 96 "$binary" --quiet -M letter.txt out.txt < answers.txt > /dev/null 2> err.txt
+  else
+    (ulimit -f 96; exec "$binary" --quiet -M letter.txt out.txt) < answers.txt > /dev/null 2> err.txt
+  fi
+  check "SIGXFSZ $signal: a full output ends the run with status 1" test $? -eq 1
+  check "SIGXFSZ $signal: the report names the output" same err.txt "Fatal Error:-
 Cannot write output file 
 vantorell: cannot write output 'out.txt': File too large
 "
-check "the output holds its earlier text and whole letters" \
-  bash -c 'head -c "$(($(stat -c %s out.txt) - 13))" whole.txt | cat <(printf "earlier text\n") - | cmp -s - out.txt'
-check "the output ends after a whole letter" bash -c 'tail -n 1 out.txt | grep -q "line 399"'
-check "some letters were kept" test "$(grep -c '^Dear ' out.txt)" -ge 2
-
-# The same with the signal of a write beyond the bound at its default action,
-# which would end the program: the run takes it as the failed write it is.
-printf 'earlier text\n' > out.txt
-(ulimit -f 96; exec "$binary" --quiet -M letter.txt out.txt) < answers.txt > /dev/null 2> err.txt
-check "SIGXFSZ: status 1" test $? -eq 1
-check "SIGXFSZ: the report names the output" same err.txt "Fatal Error:-
-Cannot write output file 
-vantorell: cannot write output 'out.txt': File too large
-"
-check "SIGXFSZ: the output holds its earlier text and whole letters" \
-  bash -c 'head -c "$(($(stat -c %s out.txt) - 13))" whole.txt | cat <(printf "earlier text\n") - | cmp -s - out.txt'
-check "SIGXFSZ: the output ends after a whole letter" bash -c 'tail -n 1 out.txt | grep -q "line 399"'
+  check "SIGXFSZ $signal: the output holds its earlier text and whole letters" \
+    bash -c 'head -c "$(($(stat -c %s out.txt) - 13))" whole.txt | cat <(printf "earlier text\n") - | cmp -s - out.txt'
+  check "SIGXFSZ $signal: the output ends after a whole letter" \
+    bash -c 'tail -n 1 out.txt | grep -q "line 399"'
+  check "SIGXFSZ $signal: some letters were kept" test "$(grep -c '^Dear ' out.txt)" -ge 2
+done
 
 # A work file that cannot be written.
 for ((i = 0; i < 3000; i++)); do echo "line $i of a template larger than the bound"; done > big.txt
