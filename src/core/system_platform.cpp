@@ -330,16 +330,12 @@ class DocumentSink : public FdSink {
   // Takes the lock and notes where the document begins; false when the
   // name no longer leads to the file.
   bool beginDocument() {
-    // After the first document, this run's last one ends where the next one
-    // begins, unless another program appended in between: the cut-back then
-    // finds the file larger than this run made it and leaves it alone. The
-    // name is checked where it costs nothing: after waiting for the lock.
+    // The name is checked where it costs nothing measurable: after a wait.
     bool waited = !lockedAlready_ && lockExclusively(fd(), platform_, waitNote_, waitNoted_);
-    if (end_ < 0 || waited) {
-      if (!nameLeadsHere()) return failed(msg::kOutputReplaced);
-      end_ = ::lseek(fd(), 0, SEEK_END);
-      if (end_ < 0) return failed();
-    }
+    if (waited && !nameLeadsHere()) return failed(msg::kOutputReplaced);
+    // Under the lock no other run appends; the run's writes go to this end.
+    end_ = ::lseek(fd(), 0, SEEK_END);
+    if (end_ < 0) return failed();
     start_ = end_;
     guardedEnd.store(end_);
     guardedStart.store(start_);
@@ -359,7 +355,7 @@ class DocumentSink : public FdSink {
   struct stat opened_ {};    // the file as it was opened
   bool marked_ = false;      // the file is a document that may be cut back
   off_t start_ = -1;         // where the document being written begins; -1: none is begun
-  off_t end_ = -1;  // where the run's last bytes end, if nothing else was appended; -1: unknown
+  off_t end_ = 0;  // where the run's bytes of the document end, if nothing else was appended
   bool waitNoted_ = false;
   bool cutBack_ = false;
 };
