@@ -123,9 +123,8 @@ bool OutputFile::close() {
 
 void OutputFile::markEnd() {
   if (writer_ == nullptr) return;
-  // A finished document is in the file before the program waits for
-  // anything or a signal ends it; one whose bytes did not all reach the
-  // file is not finished.
+  // The sink keeps a finished document whole whatever ends the program
+  // (see Platform); one whose bytes did not all reach it is not finished.
   if (!writer_->flush() || cuttable_ == nullptr) return;
   cuttable_->markEnd();
 }

@@ -33,8 +33,11 @@ class Platform {
   // A file opened for appending is, once marked (ByteSink::markEnd), a
   // document: each document goes in as one piece that no other run of the
   // program interleaves (a run that waits for it says so once on standard
-  // error), a write fails when the name no longer leads to the file, and a
-  // cut-back removes only bytes the run wrote itself.
+  // error); finished documents may be held back in memory, but reach the
+  // file when the sink is synced or finished, before the program waits for
+  // input, the console or a lock, and before an ending signal ends it; a
+  // write fails when the name no longer leads to the file after a wait, or
+  // at the end; and a cut-back removes only bytes the run wrote itself.
   //
   // The work file, emptied: a regular file of one link, never reached
   // through a symbolic link and opened without blocking; held against other

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
 #include "core/platform.h"
@@ -41,16 +42,42 @@ std::atomic<off_t> guardedStart{-1};
 std::atomic<off_t> guardedEnd{0};
 std::atomic<off_t> guardedWriting{0};
 std::atomic<const std::string*> guardedNote{nullptr};
+// Finished documents held back in memory, which the signal writes before it
+// ends the program: where they lie, how many bytes they make (0: none) and
+// where in the file their writing began (-1: it has not begun).
+std::atomic<const char*> guardedHeld{nullptr};
+std::atomic<off_t> guardedHeldSize{0};
+std::atomic<off_t> guardedHeldAt{-1};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_always_lock_free &&
-                  std::atomic<const std::string*>::is_always_lock_free,
+                  std::atomic<const std::string*>::is_always_lock_free &&
+                  std::atomic<const char*>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 
-// Async-signal-safe calls only: the document loses the run's bytes of the
-// document it was in the middle of, when nothing another program wrote
-// follows them, then the signal (its action reset to the default on entry)
+// Async-signal-safe calls only: the finished documents held back go to the
+// file (under its lock, as one piece), or the file loses the run's bytes of
+// the document it was in the middle of, when nothing another program wrote
+// follows them; then the signal (its action reset to the default on entry)
 // ends the program, so that the exit status still tells it.
 extern "C" void cutBackAndEnd(int signal) {
   int fd = guardedFile.load();
+  const char* held = guardedHeld.load();
+  off_t heldSize = guardedHeldSize.load();
+  off_t heldAt = guardedHeldAt.load();
+  if (fd >= 0 && held != nullptr && heldSize > 0) {
+    struct stat status {};
+    off_t done = 0;  // what the file already holds of them
+    if (heldAt < 0) {
+      [[maybe_unused]] int ignored = ::flock(fd, LOCK_EX);
+    } else if (::fstat(fd, &status) == 0) {
+      done = status.st_size - heldAt;
+    }
+    while (done >= 0 && done < heldSize) {
+      ssize_t n = ::write(fd, held + done, static_cast<size_t>(heldSize - done));
+      if (n <= 0) break;
+      done += n;
+    }
+    ::raise(signal);
+  }
   off_t start = guardedStart.load();
   off_t end = guardedEnd.load();
   off_t writing = guardedWriting.load();
@@ -243,20 +270,24 @@ struct HeldWorkFile {
 };
 
 // A regular file that documents are appended to, which other programs and
-// other runs may append to as well. Each document goes in as one piece that
-// no other run interleaves: the first write of a document takes an exclusive
-// flock on the file, which markEnd lets go once the document is whole in it.
-// Before it is taken the file's name must still lead to the file. Cutting
-// back removes only this run's bytes of the document being written, and only
+// other runs may append to as well. Finished documents are held back in
+// memory until the held ones fill the buffer, the program is about to wait
+// for something (drain) or ends, and then go to the file as one write under
+// an exclusive flock; an ending signal writes them too. A document that
+// outgrows what is held goes to the file as it comes, under the lock from
+// its first byte to its end, so that no other run interleaves it; the name
+// must still lead to the file after a wait for the lock. Cutting back
+// removes only this run's bytes of the document being written, and only
 // when nothing another program wrote follows them.
 class DocumentSink : public FdSink {
  public:
   DocumentSink(int fd, const std::string& name, Platform& platform, const HeldWorkFile& workFile,
-               std::string& error)
+               DocumentSink*& heldDocument, std::string& error)
       : FdSink(fd, true, &error),
         name_(name),
         platform_(platform),
         workFile_(workFile),
+        heldDocument_(heldDocument),
         waitNote_(msg::withName(msg::kWaitingForOutput, name)),
         foreignNote_(msg::withName(msg::kForeignBytesKept, name)) {}
   ~DocumentSink() override { finish(); }
@@ -264,7 +295,151 @@ class DocumentSink : public FdSink {
   bool write(const char* data, size_t n) override {
     if (cutBack_) return true;
     if (!marked_) return FdSink::write(data, n);
-    if (start_ < 0 && !beginDocument()) return false;
+    if (broken_) return false;
+    if (start_ < 0 && used_ + n <= kHeld) {
+      std::memcpy(held_.get() + used_, data, n);
+      used_ += n;
+      return true;
+    }
+    if (start_ < 0) {
+      // The document outgrows what is held: the finished ones go first,
+      // then what is held of this one, all under the lock.
+      if (!lock() || !writeHeld()) return false;
+      if (!beginDocument()) return false;
+      const size_t begun = used_;
+      used_ = 0;
+      if (!writeBegun(held_.get(), begun)) return false;
+    }
+    return writeBegun(data, n);
+  }
+
+  bool finish() override {
+    if (fd() < 0) return true;
+    bool drained = drain() && !broken_;
+    if (heldDocument_ == this) heldDocument_ = nullptr;
+    int guarded = fd();
+    guardedFile.compare_exchange_strong(guarded, -1);  // before the number can be reused
+    bool named = !marked_ || cutBack_ || nameLeadsHere();
+    return FdSink::finish() && drained && (named || failed(msg::kOutputReplaced));
+  }
+
+  // The first mark makes the file a guarded document, when it is a regular
+  // file; each later one says that what was written makes whole documents.
+  bool markEnd() override {
+    if (!marked_) {
+      if (fd() < 0 || ::fstat(fd(), &opened_) != 0 || !S_ISREG(opened_.st_mode)) return false;
+      marked_ = true;
+      held_.reset(new char[kHeld]);
+      // The run's own work file as its document is held by the work file's lock.
+      lockedAlready_ = workFile_.fd >= 0 && sameFile(opened_, workFile_.opened);
+      guardedStart.store(-1);
+      guardedNote.store(&foreignNote_);
+      guardedHeld.store(held_.get());
+      guardedFile.store(fd());
+      heldDocument_ = this;
+      return true;
+    }
+    if (start_ >= 0) {
+      guardedStart.store(-1);  // before the lock goes, so that no signal cuts a whole document
+      start_ = -1;
+      unlock();
+    } else if (used_ > (wholeEnds_.empty() ? 0 : wholeEnds_.back())) {
+      wholeEnds_.push_back(used_);
+      guardedHeldSize.store(static_cast<off_t>(used_));
+    }
+    return true;
+  }
+
+  // What is held reaches the file before a file is opened by name, so that
+  // whatever is opened (the output itself, say) sees all the documents.
+  bool sync() override { return drain(); }
+
+  // Hands the finished documents held back to the file; false when they
+  // could not all be written.
+  bool drain() {
+    if (cutBack_ || start_ >= 0 || wholeEnds_.empty()) return true;
+    bool ok = lock() && writeHeld();
+    unlock();
+    broken_ = broken_ || !ok;  // the writes after it fail too, so the failure is reported
+    return ok;
+  }
+
+  void cutBack() override {
+    if (!marked_ || cutBack_) return;
+    drain();  // the finished documents stay, what is held of the next one goes
+    cutBack_ = true;
+    used_ = 0;
+    if (start_ < 0) return;  // no document is begun in the file
+    guardedStart.store(-1);
+    struct stat status {};
+    if (::fstat(fd(), &status) != 0) return;
+    if (status.st_size == end_) {
+      if (::ftruncate(fd(), start_) != 0) failed();
+    } else {
+      platform_.writeError(foreignNote_);
+    }
+  }
+
+ private:
+  static constexpr size_t kHeld = 1 << 16;
+
+  // Takes the lock; false when the name no longer leads to the file after a
+  // wait (where checking it costs nothing measurable).
+  bool lock() {
+    if (lockedAlready_) return true;
+    bool waited = lockExclusively(fd(), platform_, waitNote_, waitNoted_);
+    return !waited || nameLeadsHere() || failed(msg::kOutputReplaced);
+  }
+  void unlock() {
+    if (!lockedAlready_) ::flock(fd(), LOCK_UN);
+  }
+
+  // Under the lock: writes the finished documents held back, and keeps what
+  // is held of the next one. A write that fails keeps the documents that
+  // reached the file whole and drops the others.
+  bool writeHeld() {
+    if (wholeEnds_.empty()) return true;
+    const size_t whole = wholeEnds_.back();
+    off_t at = ::lseek(fd(), 0, SEEK_END);
+    if (at < 0) return failed();
+    guardedHeldAt.store(at);
+    size_t done = 0;
+    bool ok = true;
+    while (done < whole) {
+      ssize_t n = ::write(fd(), held_.get() + done, whole - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ok = failed();
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    guardedHeldSize.store(0);  // before the held bytes move, so that no signal writes them
+    guardedHeldAt.store(-1);
+    if (!ok) {
+      size_t kept = 0;
+      for (size_t end : wholeEnds_) kept = end <= done ? end : kept;
+      [[maybe_unused]] int ignored = ::ftruncate(fd(), at + static_cast<off_t>(kept));
+    }
+    std::memmove(held_.get(), held_.get() + whole, used_ - whole);
+    used_ -= whole;
+    wholeEnds_.clear();
+    return ok;
+  }
+
+  // Under the lock: notes where the document begins in the file.
+  bool beginDocument() {
+    // Under the lock no other run appends; the run's writes go to this end.
+    end_ = ::lseek(fd(), 0, SEEK_END);
+    if (end_ < 0) return failed();
+    start_ = end_;
+    guardedEnd.store(end_);
+    guardedStart.store(start_);
+    return true;
+  }
+
+  // Appends bytes of the document begun in the file.
+  bool writeBegun(const char* data, size_t n) {
     // Where the run's bytes end if nothing else was appended among them;
     // the file's size tells at the cut-back whether anything was.
     guardedWriting.store(static_cast<off_t>(n));
@@ -283,64 +458,6 @@ class DocumentSink : public FdSink {
     return true;
   }
 
-  bool finish() override {
-    if (fd() < 0) return true;
-    int guarded = fd();
-    guardedFile.compare_exchange_strong(guarded, -1);  // before the number can be reused
-    bool named = !marked_ || cutBack_ || nameLeadsHere();
-    return FdSink::finish() && (named || failed(msg::kOutputReplaced));
-  }
-
-  // The first mark makes the file a guarded document, when it is a regular
-  // file; each later one says that what was written makes whole documents.
-  bool markEnd() override {
-    if (!marked_) {
-      if (fd() < 0 || ::fstat(fd(), &opened_) != 0 || !S_ISREG(opened_.st_mode)) return false;
-      marked_ = true;
-      // The run's own work file as its document is held by the work file's lock.
-      lockedAlready_ = workFile_.fd >= 0 && sameFile(opened_, workFile_.opened);
-      guardedStart.store(-1);
-      guardedNote.store(&foreignNote_);
-      guardedFile.store(fd());
-      return true;
-    }
-    if (start_ >= 0) {
-      guardedStart.store(-1);  // before the lock goes, so that no signal cuts a whole document
-      start_ = -1;
-      if (!lockedAlready_) ::flock(fd(), LOCK_UN);
-    }
-    return true;
-  }
-
-  void cutBack() override {
-    if (!marked_) return;
-    cutBack_ = true;
-    if (start_ < 0) return;  // no document is begun
-    guardedStart.store(-1);
-    struct stat status {};
-    if (::fstat(fd(), &status) != 0) return;
-    if (status.st_size == end_) {
-      if (::ftruncate(fd(), start_) != 0) failed();
-    } else {
-      platform_.writeError(foreignNote_);
-    }
-  }
-
- private:
-  // Takes the lock and notes where the document begins; false when the
-  // name no longer leads to the file.
-  bool beginDocument() {
-    // The name is checked where it costs nothing measurable: after a wait.
-    bool waited = !lockedAlready_ && lockExclusively(fd(), platform_, waitNote_, waitNoted_);
-    if (waited && !nameLeadsHere()) return failed(msg::kOutputReplaced);
-    // Under the lock no other run appends; the run's writes go to this end.
-    end_ = ::lseek(fd(), 0, SEEK_END);
-    if (end_ < 0) return failed();
-    start_ = end_;
-    guardedEnd.store(end_);
-    guardedStart.store(start_);
-    return true;
-  }
   bool nameLeadsHere() {
     struct stat named {};
     return ::stat(name_.c_str(), &named) == 0 && sameFile(named, opened_);
@@ -349,15 +466,50 @@ class DocumentSink : public FdSink {
   std::string name_;
   Platform& platform_;
   const HeldWorkFile& workFile_;
+  DocumentSink*& heldDocument_;  // the platform's note of the document that holds documents back
   bool lockedAlready_ = false;
   std::string waitNote_;
-  std::string foreignNote_;  // shown when the document cannot be cut back
-  struct stat opened_ {};    // the file as it was opened
-  bool marked_ = false;      // the file is a document that may be cut back
-  off_t start_ = -1;         // where the document being written begins; -1: none is begun
-  off_t end_ = 0;  // where the run's bytes of the document end, if nothing else was appended
+  std::string foreignNote_;        // shown when the document cannot be cut back
+  struct stat opened_ {};          // the file as it was opened
+  bool marked_ = false;            // the file is a document that may be cut back
+  std::unique_ptr<char[]> held_;   // bytes held back: finished documents, then the next one's start
+  size_t used_ = 0;                // how many bytes are held
+  std::vector<size_t> wholeEnds_;  // where each finished document held ends
+  off_t start_ = -1;  // where the document being written begins in the file; -1: none is begun
+  off_t end_ = 0;     // where the run's bytes of it end, if nothing else was appended
   bool waitNoted_ = false;
+  bool broken_ = false;  // held documents could not be written
   bool cutBack_ = false;
+};
+
+// Reads a pipe, a FIFO or a device, where the program may wait: the
+// finished documents held back go to their file first.
+class WaitingSource : public FdSource {
+ public:
+  WaitingSource(int fd, bool owned, DocumentSink*& heldDocument)
+      : FdSource(fd, owned), heldDocument_(heldDocument) {}
+  size_t read(char* buffer, size_t n) override {
+    if (heldDocument_ != nullptr) heldDocument_->drain();
+    return FdSource::read(buffer, n);
+  }
+
+ private:
+  DocumentSink*& heldDocument_;
+};
+
+// Standard output, which may block the program: the finished documents held
+// back go to their file first.
+class ConsoleSink : public FdSink {
+ public:
+  explicit ConsoleSink(DocumentSink*& heldDocument)
+      : FdSink(1, false), heldDocument_(heldDocument) {}
+  bool write(const char* data, size_t n) override {
+    if (heldDocument_ != nullptr) heldDocument_->drain();
+    return FdSink::write(data, n);
+  }
+
+ private:
+  DocumentSink*& heldDocument_;
 };
 
 // The work file, written through its descriptor; the lock on its folder goes
@@ -382,12 +534,13 @@ class WorkFileSink : public FdSink {
 
 // Standard input; console output is flushed before every read, so a prompt
 // is on the screen before the program waits for its answer.
-class ConsoleSource : public FdSource {
+class ConsoleSource : public WaitingSource {
  public:
-  explicit ConsoleSource(TextWriter& console) : FdSource(0, false), console_(console) {}
+  ConsoleSource(TextWriter& console, DocumentSink*& heldDocument)
+      : WaitingSource(0, false, heldDocument), console_(console) {}
   size_t read(char* buffer, size_t n) override {
     console_.flush();
-    return FdSource::read(buffer, n);
+    return WaitingSource::read(buffer, n);
   }
 
  private:
@@ -459,8 +612,8 @@ bool isPathName(const std::string& name) {
 class SystemPlatform : public Platform {
  public:
   SystemPlatform()
-      : console_(std::make_unique<FdSink>(1, false)),
-        consoleInput_(std::make_unique<ConsoleSource>(console_)) {
+      : console_(std::make_unique<ConsoleSink>(heldDocument_)),
+        consoleInput_(std::make_unique<ConsoleSource>(console_, heldDocument_)) {
     // A spooler or a reader of standard output that goes away must show up
     // as a failed write, not kill the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -531,7 +684,7 @@ class SystemPlatform : public Platform {
       errno = EISDIR;
       return failed();
     }
-    return std::make_unique<FdSource>(fd, true);
+    return std::make_unique<WaitingSource>(fd, true, heldDocument_);
   }
 
  public:
@@ -540,7 +693,7 @@ class SystemPlatform : public Platform {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     int fd = ::open(name.c_str(), flags, 0666);
     if (fd < 0) return failed();
-    return std::make_unique<DocumentSink>(fd, name, *this, workFile_, lastError_);
+    return std::make_unique<DocumentSink>(fd, name, *this, workFile_, heldDocument_, lastError_);
   }
 
   // The lock is an flock on the work file's folder, which no unlinking of
@@ -624,7 +777,7 @@ class SystemPlatform : public Platform {
   std::unique_ptr<ByteSource> openSerialForReading() override {
     int fd = ::open(kSerialPort, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failed();
-    return std::make_unique<FdSource>(fd, true);
+    return std::make_unique<WaitingSource>(fd, true, heldDocument_);
   }
 
   std::unique_ptr<ByteSink> openSerialForWriting() override {
@@ -708,6 +861,9 @@ class SystemPlatform : public Platform {
   }
 
   static constexpr const char* kSerialPort = "/dev/ttyS0";
+  // The document that holds finished documents back, drained before the
+  // program waits; null when there is none.
+  DocumentSink* heldDocument_ = nullptr;
   TextWriter console_;
   TextReader consoleInput_;
   std::string lastError_;

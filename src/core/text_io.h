@@ -52,10 +52,11 @@ class ByteSink {
   virtual bool rewind() { return false; }
   // Hands on whatever the sink still holds back; false on an error.
   virtual bool sync() { return true; }
-  // Says that what the sink was given so far makes whole documents: the
-  // point that cutBack or an ending signal cuts a regular file back to, and
-  // the end of a piece that no other run interleaves. The first call makes
-  // the sink a document; false when it cannot be cut back (a device, a pipe).
+  // Says that what the sink was given so far makes whole documents, which a
+  // regular file keeps whatever ends the program: the point that cutBack or
+  // an ending signal cuts it back to, and the end of a piece that no other
+  // run interleaves. The first call makes the sink a document; false when it
+  // cannot be cut back (a device, a pipe).
   virtual bool markEnd() { return false; }
   // Removes what was given after the last mark, as far as nothing another
   // program wrote follows it; whatever is written afterwards is dropped.

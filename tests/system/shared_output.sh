@@ -44,6 +44,42 @@ exec 4>&-
 check "the finished letters of a waiting series stay" \
   same a/out.txt $'Dear Ann, from a\nDear Bob, from a\nDear Cid, from a\n'
 
+# A signal while the next letter waits to open its message device (a FIFO
+# that nobody reads): the finished letter is in the file all the same.
+printf '#input NAME,,name\nDear NAME\n[[M NAME]]\n[[P to NAME ]]\n' > a/message.txt
+rm -f a/out.txt a/device
+mkfifo a/device
+(cd a && exec "$binary" --quiet -M message.txt out.txt > /dev/null 2> err.txt <<< $'note.txt\ndevice') &
+run=$!
+poll 5 test -s a/note.txt
+sleep 0.3
+kill -TERM $run
+wait $run
+check "a letter ended by TERM while its message waits ends by the signal" test $? -eq 143
+(cd a && "$binary" --quiet -M message.txt first.txt > /dev/null 2>&1 <<< 'note.txt')
+check "the finished letter stays when the next one waits for its message device" \
+  cmp -s a/out.txt <(head -n 3 a/first.txt)
+
+# A signal while the next letter waits for the output's lock: the finished
+# letter goes to the file once the lock is free.
+printf '#input NAME,,name\n#include NAME\n' > a/choose.txt
+printf 'a short letter\n' > a/short.txt
+for ((i = 0; i < 4000; i++)); do echo "[[ 0 ]] line $i of a letter too long to hold back"; done > a/longer.txt
+rm -f a/out.txt held
+touch a/out.txt
+flock a/out.txt -c 'touch held; sleep 1' &
+holder=$!
+poll 5 test -e held
+(cd a && exec "$binary" --quiet -M choose.txt out.txt > /dev/null 2> err.txt <<< $'short.txt\nlonger.txt') &
+run=$!
+poll 5 test -s a/err.txt
+kill -TERM $run
+wait $run
+check "a letter ended by TERM while it waits for the output ends by the signal" test $? -eq 143
+wait $holder
+check "the finished letter goes to the file when a signal comes while the next one waits" \
+  same a/out.txt $'a short letter\n'
+
 # A run in another folder appends to the output while the first waits: the
 # first run's cut-back leaves what the other wrote.
 printf 'earlier text\n' > out.txt
