@@ -296,16 +296,17 @@ class DocumentSink : public FdSink {
     if (cutBack_) return true;
     if (!marked_) return FdSink::write(data, n);
     if (broken_) return false;
-    if (start_ < 0 && used_ + n <= kHeld) {
-      std::memcpy(held_.get() + used_, data, n);
-      used_ += n;
-      return true;
-    }
     if (start_ < 0) {
-      // The document outgrows what is held: the finished ones go first,
-      // then what is held of this one, all under the lock.
-      if (!lock() || !writeHeld()) return false;
-      if (!beginDocument()) return false;
+      // When what is held is full, the finished documents go to the file;
+      // the one being written is held on if it fits, else begun in the file
+      // with what is held of it, under the lock to its end.
+      if (used_ + n > kHeld && !drain()) return false;
+      if (used_ + n <= kHeld) {
+        std::memcpy(held_.get() + used_, data, n);
+        used_ += n;
+        return true;
+      }
+      if (!lock() || !beginDocument()) return false;
       const size_t begun = used_;
       used_ = 0;
       if (!writeBegun(held_.get(), begun)) return false;
