@@ -122,10 +122,10 @@ bool OutputFile::close() {
 }
 
 void OutputFile::markEnd() {
-  if (writer_ == nullptr) return;
+  if (cuttable_ == nullptr) return;
   // The sink keeps a finished document whole whatever ends the program
   // (see Platform); one whose bytes did not all reach it is not finished.
-  if (!writer_->flush() || cuttable_ == nullptr) return;
+  if (!writer_->flush()) return;
   cuttable_->markEnd();
 }
 

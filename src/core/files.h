@@ -117,8 +117,8 @@ class OutputFile {
   // Closes an owned output and flushes a borrowed one; false if a write
   // failed, and then a file that can be cut back is.
   bool close();
-  // Ends a document: what is written so far is handed to the sink, which
-  // keeps it whole and, for a file that can be cut back, returns to this point.
+  // Ends a document: for a file that can be cut back, what is written so far
+  // is handed to its sink, which keeps it whole and returns to this point.
   void markEnd();
   // A file that can be cut back loses what was written after the last mark
   // that reached it, and whatever is written to it afterwards.
