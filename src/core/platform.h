@@ -42,7 +42,8 @@ class Platform {
   // The work file, emptied: a regular file of one link, never reached
   // through a symbolic link and opened without blocking; held against other
   // runs until it is finished, even when its name is unlinked meanwhile
-  // (waiting, with a note on standard error, while another run holds it);
+  // (waiting, with a note on standard error that names the holder when it
+  // is another user's, while another run holds it);
   // read again by its name, it is read as held. Null when it cannot be opened.
   virtual std::unique_ptr<ByteSink> openWorkFile(const std::string& name) = 0;
   // Opens the file at relative, a path inside folder, for reading, with no
