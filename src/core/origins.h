@@ -73,6 +73,18 @@ class OriginLog {
   // The reading goes on at the line after them.
   void copied(std::string_view text, size_t pieces, size_t lines);
 
+  // Where the next character written to the work file will stand as the
+  // later passes read it: its piece, and when that piece is already begun,
+  // how many characters it holds and the column they reach (tabs at stops of 8).
+  struct WorkPlace {
+    int64_t piece = 0;
+    size_t length = 0;
+    int32_t column = 0;
+  };
+  WorkPlace nextWritten() const;
+  // The work file's last line has no line end yet.
+  bool lineOpen() const { return offset_ != 0 || heldReturn_; }
+
   // How many runs and names the log holds, for the tests of its size.
   size_t runCount() const { return runs_.size(); }
   size_t nameCount() const { return names_.size(); }
@@ -103,6 +115,9 @@ class OriginLog {
   // Takes n characters of the work file as they read back; endsLine when the
   // last of them is a line end. Returns how many pieces they begin.
   int64_t take(size_t n, bool endsLine);
+  // Takes bytes, the end of a text that leaves its piece open, into the
+  // column of that piece; continues when they go on with the piece open before.
+  void followColumn(std::string_view bytes, bool continues);
   // Takes text that the current place made, a line at a time; with
   // advancing, each line end moves the place to the next line.
   void follow(std::string_view text, bool advancing);
@@ -115,6 +130,7 @@ class OriginLog {
   Place next_;          // the place of a piece that would go on with the last run
   int64_t pieces_ = 0;  // pieces begun in the work file so far
   size_t offset_ = 0;   // characters in the piece being written; 0 when none is begun
+  int32_t column_ = 0;  // the column those characters reach
   // A CR that ended a text: it reads back only if no LF follows it.
   bool heldReturn_ = false;
   Place heldPlace_;
