@@ -66,6 +66,14 @@ class DeferringSink : public ByteSink {
   bool finished_ = false;
 };
 
+// Takes every byte and keeps none: under --check the document and the work
+// file go here, the work file's text staying whole in its copy.
+class DiscardingSink : public ByteSink {
+ public:
+  bool write(const char* /*data*/, size_t /*n*/) override { return true; }
+  bool rewind() override { return true; }
+};
+
 class CopyingSource : public ByteSource {
  public:
   CopyingSource(std::unique_ptr<ByteSource> inner, FileCopy& copy, size_t limit)
@@ -225,6 +233,11 @@ enum class Output { Document, WorkFile, Message };
 
 OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy* copy,
                       size_t copyLimit) {
+  if (s.program.options.check && output != Output::Message) {
+    std::unique_ptr<ByteSink> sink = std::make_unique<DiscardingSink>();
+    if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
+    return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
+  }
   const std::string mapped(mapDeviceName(name));
   Platform& os = s.platform;
   if (mapped == "CON") return OutputFile(os.console());
@@ -268,6 +281,7 @@ OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, Fil
 
 void sendToMessageDevice(Session& s, std::string_view message) {
   const std::string& device = s.program.names.messageDevice;
+  if (s.program.options.check && mapDeviceName(device) != "CON") return;  // writes no file
   if (mapDeviceName(device) == "PRN") {
     OutputFile& printer = s.program.kept.messagePrinter;
     if (!printer) printer = openOutput(s, device, Output::Message, nullptr, 0);

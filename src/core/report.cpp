@@ -113,17 +113,25 @@ void reportOncePerLine(Session& s, ErrorCategory category, std::string_view mess
 void reportSummary(Session& s) {
   const ReportTally& tally = s.program.reports;
   const int64_t total = tally.total();
-  if (total == 0) return;
-  std::string summary =
-      "vantorell: " + std::to_string(total) + (total == 1 ? " report (" : " reports (");
-  const char* separator = "";
-  for (size_t category = 0; category < tally.byCategory.size(); ++category) {
-    if (tally.byCategory[category] == 0) continue;
-    summary.append(separator).append(std::to_string(tally.byCategory[category])).append(" ");
-    summary.append(textsOf(static_cast<ErrorCategory>(category)).name);
-    separator = ", ";
+  if (total == 0 && tally.warnings == 0) return;
+  std::string summary = "vantorell: ";
+  if (total > 0) {
+    summary.append(std::to_string(total)).append(total == 1 ? " report (" : " reports (");
+    const char* separator = "";
+    for (size_t category = 0; category < tally.byCategory.size(); ++category) {
+      if (tally.byCategory[category] == 0) continue;
+      summary.append(separator).append(std::to_string(tally.byCategory[category])).append(" ");
+      summary.append(textsOf(static_cast<ErrorCategory>(category)).name);
+      separator = ", ";
+    }
+    summary.append(")");
   }
-  summary.append(")\n");
+  if (tally.warnings > 0) {
+    if (total > 0) summary.append(", ");
+    summary.append(std::to_string(tally.warnings))
+        .append(tally.warnings == 1 ? " warning" : " warnings");
+  }
+  summary.push_back('\n');
   s.platform.writeError(summary);
 }
 

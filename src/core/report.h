@@ -27,6 +27,7 @@ inline constexpr size_t kCategoryCount = 7;
 // also those that the bound on reports of one kind on a line kept back.
 struct ReportTally {
   std::array<int64_t, kCategoryCount> byCategory{};  // indexed by ErrorCategory
+  int64_t warnings = 0;                              // warnings shown, counted apart
 
   int64_t total() const {
     int64_t sum = 0;
@@ -53,8 +54,8 @@ void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text
 // Reports message as reportError does, unless this line has reported it already.
 void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message);
 
-// Shows one line counting the run's categorised reports by category, when
-// there were any.
+// Shows one line counting the run's categorised reports by category, and
+// the warnings after them, when there were any.
 void reportSummary(Session& s);
 
 [[noreturn]] void reportFatal(Session& s, std::string_view message);

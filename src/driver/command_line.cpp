@@ -98,10 +98,16 @@ constexpr OptionRow kOptionTable[] = {
      "the separator of the CSV file: one character, or 'tab' (also \\t or a tab character) for "
      "a tab; default: a comma",
      takeAnswersSeparator},
+    {"--check", "",
+     "run every pass and every document but write no document; status 2 when anything was "
+     "reported or warned",
+     [](CommandLine& line, const std::string&) { line.options.check = true; }},
     {"--codepage", "NAME",
      "work in a DOS or Windows code page such as 437, 850, 858, 866 or 1252 while files and "
      "console are UTF-8",
      takeCodepage},
+    {"--no-warnings", "", "show no warnings and count none",
+     [](CommandLine& line, const std::string&) { line.options.noWarnings = true; }},
     {"--quiet", "",
      "no banner and no progress stars; #input prompts only when standard input is a terminal",
      [](CommandLine& line, const std::string&) { line.options.quiet = true; }},
@@ -111,7 +117,7 @@ constexpr OptionRow kOptionTable[] = {
      [](CommandLine& line, const std::string&) { line.options.safe = true; }},
     {"--seed", "N", "start the random numbers at N (0 to 8639999) instead of the time of day",
      takeSeed},
-    {"--strict", "", "end with status 2 when any report was shown",
+    {"--strict", "", "end with status 2 when any report or warning was shown",
      [](CommandLine& line, const std::string&) { line.options.strict = true; }},
     {"--", "", "end the options: later arguments are names", nullptr},
     {"--help", "", "display this help and exit",

@@ -18,8 +18,8 @@ namespace {
 // What typed names keep: the console's line buffer holds 79 characters.
 constexpr size_t kConsoleLineLimit = 79;
 
-// The status of a run that showed reports under --strict, and of a wrong
-// long option.
+// The status of a run that showed reports or warnings under --strict or
+// --check, and of a wrong long option.
 constexpr int kUsageStatus = 2;
 
 // Reads a typed name without its line end, cut to the console line (in the
@@ -154,7 +154,11 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     try {
       runDocuments(*s, line);
       reportSummary(*s);
-      if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
+      const ReportTally& tally = s->program.reports;
+      const Options& o = s->program.options;
+      if ((o.strict || o.check) && (tally.total() > 0 || tally.warnings > 0)) {
+        status = kUsageStatus;
+      }
     } catch (const FatalExit& fatal) {
       explainFatal(*s, fatal.message);
       cutBackDocument(*s);

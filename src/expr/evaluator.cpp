@@ -14,6 +14,7 @@
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
 #include "expr/token_scan.h"
+#include "expr/warnings.h"
 #include "session.h"
 
 namespace vantorell {
@@ -172,7 +173,11 @@ bool parenthesized(Session& s, double& result) {
     return true;
   }
   // A text that ends inside a parenthesis fails without a report of its own.
-  if (lexer.token != tok::End) reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+  if (lexer.token != tok::End) {
+    reportError(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+  } else if (fieldWarningsShown(s)) [[unlikely]] {
+    warnEndInParenthesis(s);
+  }
   return false;
 }
 
@@ -380,6 +385,10 @@ bool evaluateText(Session& s, std::string_view text, double& result) {
   if (ok) {
     result = value;
     s.program.values.answer = value;
+    // What follows a complete expression is ignored; from an apostrophe on it is a comment.
+    if (lexer.token != tok::End && lexer.token != '\'' && fieldWarningsShown(s)) [[unlikely]] {
+      warnIgnoredText(s, lexer);
+    }
     return true;
   }
   result = 0.0;

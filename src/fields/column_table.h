@@ -21,6 +21,7 @@ struct ColumnEntry {
   int32_t endLine = 0;    // the T field's line; lines firstLine to endLine - 1 are summed
   bool valid = false;
   bool touched = false;  // current was set on this line
+  bool summed = false;   // a field recorded a value in it in this pass
   std::string name;
 };
 
@@ -43,6 +44,7 @@ struct ColumnIndex {
   size_t cursor = 0;
   std::vector<uint32_t> active;  // the entries that cover sweepLine
   int32_t sweepLine = -1;
+  int32_t width = 0;  // of the widest C field registered here
 };
 
 struct ColumnTable {
@@ -58,6 +60,13 @@ struct ColumnTable {
   // standing there.
   std::unordered_map<uint64_t, std::vector<uint32_t>> endingAt;
   std::vector<uint32_t> touched;  // entries whose current was set on this line
+  // For the fields that stand beside a column, not in it: for each place of
+  // the text, the column whose fields' width covers it (its start plus one,
+  // 0 for none) and the start of the next column after it (-1 for none);
+  // made again when pass 1 registered fields since they were made.
+  std::vector<int32_t> spanAt;
+  std::vector<int32_t> nextStart;
+  bool spansMade = false;
 };
 
 // The index of the entries that begin at column, or nullptr when none do.
@@ -80,6 +89,12 @@ void recordValue(Session& s, double value);
 // this run read before assigning it, and read as another value, makes the
 // run unclean.
 double assignTotal(Session& s);
+// Pass 3, for a counting field that stands at no column: when it overlaps a
+// column opened by a C field (starts inside the C field's width, or covers
+// its start) on a line the column sums, a warning says its value is left out.
+void warnIfBesideColumn(Session& s);
+// Pass 3, for a T field: a warning when its total summed no field.
+void warnIfTotalSumsNothing(Session& s, std::string_view name);
 // A clean line is done: the values it recorded join their columns' totals
 // and are forgotten.
 void commitLine(Session& s);

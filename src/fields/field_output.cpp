@@ -8,6 +8,7 @@
 #include "core/report.h"
 #include "core/text.h"
 #include "expr/evaluator.h"
+#include "expr/warnings.h"
 #include "fields/column_table.h"
 #include "fields/fixed_text.h"
 #include "fields/number_text.h"
@@ -48,8 +49,14 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
 
 // A counting field's value joins the columns that cover it; the look for
 // its column is inline first, so a field where none begins makes no call.
+// Pass 3 also looks whether a field at no column overlaps one.
 void recordCounted(Session& s, double value) {
-  if (findColumn(s.program.columns, s.line.column) != nullptr) recordValue(s, value);
+  if (findColumn(s.program.columns, s.line.column) != nullptr) {
+    recordValue(s, value);
+  } else if (s.run.finalPass && !s.program.columns.columnAt.empty() && fieldWarningsShown(s))
+      [[unlikely]] {
+    warnIfBesideColumn(s);
+  }
 }
 
 // Expands the ",," embedded expressions of a P field's text into message;
@@ -99,6 +106,17 @@ void sendMessage(Session& s, std::string_view text) {
   sendToMessageDevice(s, message);
 }
 
+// The value written is wider than its field, so the rest of its line moves
+// right; pass 3 says so, in the line it writes.
+[[gnu::noinline]] void warnWiderThanField(Session& s, std::string_view number, size_t length,
+                                          size_t width) {
+  if (!fieldWarningsShown(s)) return;
+  while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+  warnAtField(s, "value " + std::string(number) + " takes " + std::to_string(length) +
+                     " characters, its field " + std::to_string(width) +
+                     "; the rest of the line moves right");
+}
+
 }  // namespace
 
 void writeNumberText(const NumberFormat& format, double value, std::string& out) {
@@ -121,6 +139,9 @@ void writeNumberText(const NumberFormat& format, double value, std::string& out)
   const size_t kept =
       s.program.format.keepTrailingZeros ? length : withoutTrailingZeros(text, length);
   const size_t filled = o.any(field::OwnWidth) ? length : std::max(length, width);
+  if (filled > width && !o.any(field::OwnWidth) && !o.deleteLine) [[unlikely]] {
+    warnWiderThanField(s, std::string_view(text, kept), filled, width);
+  }
   const size_t inText = std::min(filled, kNumberTextRoom);
   fillBlocks(text + kept, inText - kept, ' ');  // blanks in place of the zeros left out, too
   out.append(text, inText);
@@ -184,6 +205,9 @@ void renderField(Session& s, std::string_view text, std::string& out) {
     if ((flags & (field::NotCounted | field::ColumnTotal)) == 0) recordCounted(s, value);
     if ((flags & (field::NotCounted | field::AssignLineTotal)) == 0) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
+    if ((flags & field::ColumnTotal) != 0 && fieldWarningsShown(s)) {
+      warnIfTotalSumsNothing(s, text);
+    }
     appendResult(s, out, value);
   }
   if ((flags & (field::PrintMessage | field::SetMessageDevice)) == 0) return;

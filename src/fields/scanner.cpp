@@ -121,6 +121,7 @@ bool scanLine(Session& s) {
   LineState& line = s.line;
   line.outputLine.clear();
   line.column = 0;
+  line.fieldText = {};  // no field of this line is being processed yet
   if (s.inPassOne()) {
     const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
