@@ -73,6 +73,10 @@ struct DocumentRun {
   // pass 1, bounded so that files that include one another end.
   int32_t producingDirectives = 0;
   bool inputRead = false;  // an #input directive read an answer in this run
+  // The #input directives of this run that read standard input, and those
+  // of them that met its end.
+  int32_t typedAnswers = 0;
+  int32_t answersPastEnd = 0;
   // Characters of the lines that #include and #repeat have handed on in
   // this run's pass 1, written or obeyed.
   size_t producedText = 0;

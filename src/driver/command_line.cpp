@@ -106,6 +106,10 @@ constexpr OptionRow kOptionTable[] = {
      "work in a DOS or Windows code page such as 437, 850, 858, 866 or 1252 while files and "
      "console are UTF-8",
      takeCodepage},
+    {"--decimal-comma", "",
+     "take answers written with a decimal comma (12,67 or 1.234,56) as numbers, and write a "
+     "decimal comma in the numbers of fields",
+     [](CommandLine& line, const std::string&) { line.options.decimalComma = true; }},
     {"--no-warnings", "", "show no warnings and count none",
      [](CommandLine& line, const std::string&) { line.options.noWarnings = true; }},
     {"--quiet", "",

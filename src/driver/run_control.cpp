@@ -9,6 +9,7 @@
 #include "driver/command_line.h"
 #include "driver/passes.h"
 #include "expr/symbol_table.h"
+#include "expr/warnings.h"
 #include "session.h"
 
 namespace vantorell {
@@ -88,6 +89,16 @@ void seedRandom(Session& s) {
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
 }
 
+// The document of a -M series whose every #input met the end of the answers
+// took its defaults alone: the answers end with a line end, which the series
+// takes as the start of one more set. It stays, with a warning.
+void warnEmptyLastDocument(Session& s, int64_t document) {
+  warnAboutTemplate(s, "document " + std::to_string(document) +
+                           " of the series read no answer (the answers end with a line end) "
+                           "and took every #input's default; --answers with a CSV file makes "
+                           "no such document");
+}
+
 // The documents of the command line, on a fresh Session whose state starts
 // at its members' defaults.
 void runDocuments(Session& s, const CommandLine& line) {
@@ -103,8 +114,13 @@ void runDocuments(Session& s, const CommandLine& line) {
   // Under -M the documents go on while the last answer read left more to
   // come. A run that reads no answer ends the series as well: the next runs
   // could read none either, and would repeat without end.
+  int64_t documents = 0;
   do {
     runDocument(s);
+    ++documents;
+    if (documents > 1 && s.run.typedAnswers > 0 && s.run.answersPastEnd == s.run.typedAnswers) {
+      warnEmptyLastDocument(s, documents);
+    }
     s.program.answers.nextRow();  // under --answers each run takes the next row
   } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/decimal_comma.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/report.h"
@@ -138,6 +139,8 @@ void writeNumberText(const NumberFormat& format, double value, std::string& out)
   const size_t length = writeNumber(s.program.format, value, text);
   const size_t kept =
       s.program.format.keepTrailingZeros ? length : withoutTrailingZeros(text, length);
+  if (s.program.options.decimalComma) [[unlikely]]
+    useDecimalComma(text, kept);
   const size_t filled = o.any(field::OwnWidth) ? length : std::max(length, width);
   if (filled > width && !o.any(field::OwnWidth) && !o.deleteLine) [[unlikely]] {
     warnWiderThanField(s, std::string_view(text, kept), filled, width);
