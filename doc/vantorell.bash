@@ -52,7 +52,7 @@ _vantorell() {
   esac
 
   if [[ -z $ended && $cur == -* ]]; then
-    local options="--help --version --seed= --quiet --strict --safe --check --decimal-comma --no-warnings --codepage= --answers=
+    local options="--help --version --seed= --quiet --strict --safe --brief-reports --check --decimal-comma --no-warnings --codepage= --answers=
                    --answers-separator= -M --"
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     # An option that takes a value is completed without a blank after it.

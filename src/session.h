@@ -24,6 +24,7 @@
 #include "directives/macro_table.h"
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
+#include "expr/warnings.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 
@@ -61,6 +62,9 @@ struct ProgramState {
   // Where each line of the work file came from, recorded afresh by every
   // pass 1; kept, like the work file, from one document run to the next.
   OriginLog origins;
+  // The macro name closest to a name that no expression knows, for the
+  // report's suggestion; set by the run control, which sees the macros.
+  NameFinder closestMacroName = nullptr;
 };
 
 // Lives for one document run; the pass flags by which the subsystems tell

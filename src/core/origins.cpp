@@ -156,9 +156,30 @@ IncludedFile::~IncludedFile() {
   log_.leaveFile(back_);
 }
 
+namespace {
+
+// The column of the field being processed, in characters from 1 (bytes under
+// a code page, UTF-8 characters otherwise); 0 when no field of the line is.
+int64_t fieldColumn(const Session& s) {
+  const std::string_view text = s.line.text;
+  const std::string_view field = s.line.fieldText;
+  if (field.empty() || field.data() < text.data() || field.data() > text.data() + text.size()) {
+    return 0;
+  }
+  const std::string_view before = text.substr(0, static_cast<size_t>(field.data() - text.data()));
+  if (s.program.codePage != nullptr) return static_cast<int64_t>(before.size()) + 1;
+  int64_t characters = 1;
+  for (char c : before) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+}
+
+}  // namespace
+
 Origin currentOrigin(Session& s) {
-  if (s.inPassOne()) return s.program.origins.current();
-  return s.program.origins.ofPiece(s.pass.lineNumber);
+  Origin origin =
+      s.inPassOne() ? s.program.origins.current() : s.program.origins.ofPiece(s.pass.lineNumber);
+  origin.column = fieldColumn(s);
+  return origin;
 }
 
 }  // namespace vantorell

@@ -15,9 +15,12 @@ namespace vantorell {
 struct Session;
 
 // A line of a file, counted from 1; an empty file name when nothing is known.
+// column: of the field being processed, in characters from 1 in the line as
+// the work file holds it; 0 outside a field.
 struct Origin {
   std::string_view file;
   int64_t line = 0;
+  int64_t column = 0;
 };
 
 // The pieces of the work file, numbered from 0 as the passes after pass 1
@@ -154,7 +157,8 @@ class IncludedFile {
 };
 
 // Where the line being worked came from: the reading place in pass 1, the
-// work-file line's origin in the later passes.
+// work-file line's origin in the later passes; with the column of the field
+// being processed, if one is.
 Origin currentOrigin(Session& s);
 
 }  // namespace vantorell

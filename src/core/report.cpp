@@ -40,16 +40,20 @@ std::string_view withoutBlanks(std::string_view text) {
 }
 
 // Appends the line that names where the reported line came from, in the
-// usual form "vantorell: FILE:LINE: CATEGORY: MESSAGE", on a line of its own.
+// usual form "vantorell: FILE:LINE:COL: CATEGORY: MESSAGE DETAIL", on a line
+// of its own; COL only at a field.
 void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
-                  std::string& report) {
-  if (!report.ends_with('\n')) report.push_back('\n');
+                  std::string_view detail, std::string& report) {
+  if (!report.empty() && !report.ends_with('\n')) report.push_back('\n');
   report.append("vantorell: ");
   const Origin origin = currentOrigin(s);
   if (origin.line > 0) {
-    report.append(origin.file).append(":").append(std::to_string(origin.line)).append(": ");
+    report.append(origin.file).append(":").append(std::to_string(origin.line)).append(":");
+    if (origin.column > 0) report.append(std::to_string(origin.column)).append(":");
+    report.append(" ");
   }
   report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
+  if (!detail.empty()) report.append(" ").append(detail);
   report.push_back('\n');
 }
 
@@ -80,11 +84,18 @@ bool mayShow(Session& s, std::string_view message) {
 
 }  // namespace
 
-void reportError(Session& s, ErrorCategory category, std::string_view message) {
+void reportError(Session& s, ErrorCategory category, std::string_view message,
+                 std::string_view detail) {
   s.program.currentCategory = category;
   if (!s.run.finalPass && category != ErrorCategory::Macro) return;
   ++s.program.reports.byCategory[static_cast<size_t>(category)];
   if (!mayShow(s, message)) return;
+  if (s.program.options.briefReports) {
+    std::string line;
+    appendOrigin(s, category, message, detail, line);
+    s.platform.writeError(line);
+    return;
+  }
   std::string report(textsOf(category).heading);
   report.append(message);
   report.append("\non line:-\n");
@@ -97,7 +108,7 @@ void reportError(Session& s, ErrorCategory category, std::string_view message) {
   } else {
     report.append(line);
   }
-  appendOrigin(s, category, message, report);
+  appendOrigin(s, category, message, detail, report);
   s.platform.writeError(report);
 }
 

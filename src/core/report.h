@@ -44,8 +44,11 @@ struct FatalExit {
 
 // Makes category the current one and reports message under it, showing it
 // with the line being processed when the pass shows reports, followed by a
-// line that names the file and line the text came from.
-void reportError(Session& s, ErrorCategory category, std::string_view message);
+// line that names the file, line and field the text came from, with detail
+// (what the report is about) after the message. Under --brief-reports that
+// line alone is shown.
+void reportError(Session& s, ErrorCategory category, std::string_view message,
+                 std::string_view detail = {});
 
 // Shows text (whole lines) on standard error as a report of category made
 // outside any line, counted like the others.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/text.h"
+
 namespace vantorell {
 
 namespace {
@@ -359,6 +361,20 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   if (sameText(entry.body, body)) return;
   entry.body.assign(body);
   judgeBody(table, entry);
+}
+
+std::string closestMacroName(const MacroTable& table, std::string_view name, size_t limit,
+                             size_t& distance) {
+  std::string best;
+  distance = limit + 1;
+  for (const MacroEntry& entry : table.entries) {
+    const size_t d = editDistance(name, entry.name, limit);
+    if (d < distance) {
+      best = entry.name;
+      distance = d;
+    }
+  }
+  return best;
 }
 
 }  // namespace vantorell

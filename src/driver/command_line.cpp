@@ -98,6 +98,9 @@ constexpr OptionRow kOptionTable[] = {
      "the separator of the CSV file: one character, or 'tab' (also \\t or a tab character) for "
      "a tab; default: a comma",
      takeAnswersSeparator},
+    {"--brief-reports", "",
+     "show each report as its one line on standard error, without the block above it",
+     [](CommandLine& line, const std::string&) { line.options.briefReports = true; }},
     {"--check", "",
      "run every pass and every document but write no document; status 2 when anything was "
      "reported or warned",

@@ -5,6 +5,7 @@
 
 #include "core/messages.h"
 #include "core/report.h"
+#include "directives/macro_table.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
 #include "driver/passes.h"
@@ -89,6 +90,11 @@ void seedRandom(Session& s) {
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
 }
 
+// The macro name that an unknown name in an expression may have meant.
+std::string closestMacro(const Session& s, std::string_view name, size_t limit, size_t& distance) {
+  return closestMacroName(s.program.macros, name, limit, distance);
+}
+
 // The document of a -M series whose every #input met the end of the answers
 // took its defaults alone: the answers end with a line end, which the series
 // takes as the start of one more set. It stays, with a warning.
@@ -103,6 +109,7 @@ void warnEmptyLastDocument(Session& s, int64_t document) {
 // at its members' defaults.
 void runDocuments(Session& s, const CommandLine& line) {
   s.program.options = line.options;
+  s.program.closestMacroName = &closestMacro;
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
   s.program.names.outputName = line.outputName;

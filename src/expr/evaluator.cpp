@@ -136,7 +136,7 @@ enum class Read : uint8_t { Failed, Value, Assignment };
 // assigned yet keeps what the reading gave.
 bool reading(Session& s, TokenCode token, int32_t row, double& result) {
   if (token == tok::UndefinedName) {
-    reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
+    reportUnknownName(s);
     return false;
   }
   SymbolTable& symbols = s.program.symbols;
@@ -191,6 +191,10 @@ bool parenthesized(Session& s, double& result) {
   bool ok;
   if (token == tok::ValueName || token == tok::UndefinedName) {
     const int32_t row = lexer.nameRow;
+    if (token == tok::UndefinedName) [[unlikely]] {
+      lexer.unknownName = lexer.name;  // the next token may be a name of its own
+      lexer.unknownLength = lexer.nameLength;
+    }
     nextToken(s, lexer);
     if (lexer.token == '=') return openAssignment(s, token, row);
     ok = reading(s, token, row, result);

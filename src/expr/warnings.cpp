@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/messages.h"
 #include "core/origins.h"
+#include "core/report.h"
+#include "core/text.h"
 #include "expr/lexer.h"
+#include "expr/symbol_table.h"
 #include "session.h"
 
 namespace vantorell {
@@ -19,11 +23,14 @@ void show(Session& s, std::string_view where, std::string_view message) {
   s.platform.writeError(text);
 }
 
-// "FILE:LINE:", or nothing when the line's origin is unknown.
-std::string placeOf(Session& s) {
+// "FILE:LINE:", with "COL:" after it at a field, or nothing when the line's
+// origin is unknown.
+std::string placeOf(Session& s, bool withColumn) {
   const Origin origin = currentOrigin(s);
   if (origin.line <= 0) return {};
-  return std::string(origin.file) + ":" + std::to_string(origin.line) + ":";
+  std::string place = std::string(origin.file) + ":" + std::to_string(origin.line) + ":";
+  if (withColumn && origin.column > 0) place.append(std::to_string(origin.column)).push_back(':');
+  return place;
 }
 
 // Where the text of the token current in lexer begins: before the characters
@@ -57,35 +64,67 @@ bool fieldWarningsShown(const Session& s) {
   return s.run.finalPass && !s.program.options.noWarnings && !s.line.fieldText.empty();
 }
 
-int64_t fieldColumn(const Session& s) {
-  const std::string_view text = s.line.text;
-  const std::string_view field = s.line.fieldText;
-  if (field.empty() || field.data() < text.data() || field.data() > text.data() + text.size()) {
-    return 0;
-  }
-  const std::string_view before = text.substr(0, static_cast<size_t>(field.data() - text.data()));
-  if (s.program.codePage != nullptr) return static_cast<int64_t>(before.size()) + 1;
-  int64_t characters = 1;
-  for (char c : before) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters;
-}
-
 void warnAtField(Session& s, std::string_view message) {
-  std::string where = placeOf(s);
-  const int64_t column = fieldColumn(s);
-  if (!where.empty() && column > 0) where.append(std::to_string(column)).push_back(':');
+  std::string where = placeOf(s, true);
   if (!where.empty()) where.push_back(' ');
   show(s, where, message);
 }
 
 void warnAtLine(Session& s, std::string_view message) {
-  std::string where = placeOf(s);
+  std::string where = placeOf(s, false);
   if (!where.empty()) where.push_back(' ');
   show(s, where, message);
 }
 
 void warnAboutTemplate(Session& s, std::string_view message) {
   show(s, s.program.names.inputName + ": ", message);
+}
+
+namespace {
+
+// Edits that a name may be away from the one it was meant to be: one or
+// two, and no more than half its characters, so a short name does not look
+// like every other short name.
+size_t editsAllowed(std::string_view name) {
+  return std::min<size_t>(2, name.size() / 2);
+}
+
+// The built-in, variable or macro name closest to name within its allowed
+// edits, the symbol table's first on a tie; empty when none is.
+std::string closestName(const Session& s, std::string_view name) {
+  const size_t limit = editsAllowed(name);
+  if (limit == 0) return {};
+  const SymbolTable& symbols = s.program.symbols;
+  std::string best;
+  size_t bestDistance = limit + 1;
+  for (int32_t row = 1; row <= symbols.lastRow; ++row) {
+    const std::string_view candidate = symbols.rows[row].nameText();
+    const size_t distance = editDistance(name, candidate, limit);
+    if (distance < bestDistance && candidate != name) {
+      best.assign(candidate);
+      bestDistance = distance;
+    }
+  }
+  if (s.program.closestMacroName != nullptr) {
+    size_t distance = limit + 1;
+    std::string macro = s.program.closestMacroName(s, name, limit, distance);
+    if (!macro.empty() && distance < bestDistance) best = std::move(macro);
+  }
+  return best;
+}
+
+}  // namespace
+
+void reportUnknownName(Session& s) {
+  const LexerState& lexer = s.scratch.lexer;
+  std::string detail;
+  if (s.run.finalPass) {  // only the final pass shows the report
+    const std::string_view name(lexer.unknownName.data(), lexer.unknownLength);
+    detail.append("'").append(name).append("'");
+    const std::string meant = closestName(s, name);
+    if (!meant.empty()) detail.append("; did you mean '").append(meant).append("'?");
+  }
+  reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId, detail);
 }
 
 void warnEndInParenthesis(Session& s) {

@@ -3,7 +3,9 @@
 // author can have meant. They never change a document, the work file or a report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vantorell {
@@ -28,15 +30,21 @@ void warnAboutTemplate(Session& s, std::string_view message);
 
 struct LexerState;
 
+// Finds, among the names that a layer above the expressions keeps (the
+// macros), the one closest to name within limit edits, and its distance;
+// empty when none is.
+using NameFinder = std::string (*)(const Session& s, std::string_view name, size_t limit,
+                                   size_t& distance);
+
+// Reports the name the lexer kept aside as unrecognized: the Symbol report,
+// its line naming the name and, in the final pass, the built-in, variable
+// or macro name one or two edits away.
+void reportUnknownName(Session& s);
+
 // The expression of the field ended inside an open parenthesis (it shows 0).
 void warnEndInParenthesis(Session& s);
 // The expression was complete before the token current in lexer: the text
 // from that token on is ignored.
 void warnIgnoredText(Session& s, const LexerState& lexer);
-
-// The column of the field being processed, in characters from 1 in the line
-// that holds it (bytes under a code page, UTF-8 characters otherwise); 0
-// when no field of the line is being processed.
-int64_t fieldColumn(const Session& s);
 
 }  // namespace vantorell

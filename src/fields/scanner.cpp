@@ -134,9 +134,11 @@ bool scanLine(Session& s) {
       return false;
     }
     walkPassOneLine(s, text);
+    line.fieldText = {};  // what is reported after the walk stands at no field
     return false;
   }
   walkLine(s, line.text, 0);
+  line.fieldText = {};
   return false;
 }
 

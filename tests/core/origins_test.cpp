@@ -233,7 +233,7 @@ TEST(Origins, LineNumbersPastSixteenBits) {
     hardening::MemoryRun run = hardening::runInMemory(text);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(
-        run.errors().ends_with("vantorell: in.txt:70001: Maths: division by zero\n"
+        run.errors().ends_with("vantorell: in.txt:70001:1: Maths: division by zero\n"
                                "vantorell: 1 report (1 Maths)\n"))
         << first << run.errors();
   }
