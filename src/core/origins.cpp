@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/scan.h"
-#include "session.h"
 
 namespace vantorell {
 
@@ -149,37 +148,11 @@ void OriginLog::copied(std::string_view text, size_t pieces, size_t lines) {
   follow(text, true);
 }
 
-IncludedFile::IncludedFile(Session& s, std::string_view name)
-    : log_(s.program.origins), back_(log_.enterFile(name)) {}
+IncludedFile::IncludedFile(OriginLog& log, std::string_view name)
+    : log_(log), back_(log_.enterFile(name)) {}
 
 IncludedFile::~IncludedFile() {
   log_.leaveFile(back_);
-}
-
-namespace {
-
-// The column of the field being processed, in characters from 1 (bytes under
-// a code page, UTF-8 characters otherwise); 0 when no field of the line is.
-int64_t fieldColumn(const Session& s) {
-  const std::string_view text = s.line.text;
-  const std::string_view field = s.line.fieldText;
-  if (field.empty() || field.data() < text.data() || field.data() > text.data() + text.size()) {
-    return 0;
-  }
-  const std::string_view before = text.substr(0, static_cast<size_t>(field.data() - text.data()));
-  if (s.program.codePage != nullptr) return static_cast<int64_t>(before.size()) + 1;
-  int64_t characters = 1;
-  for (char c : before) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters;
-}
-
-}  // namespace
-
-Origin currentOrigin(Session& s) {
-  Origin origin =
-      s.inPassOne() ? s.program.origins.current() : s.program.origins.ofPiece(s.pass.lineNumber);
-  origin.column = fieldColumn(s);
-  return origin;
 }
 
 }  // namespace vantorell

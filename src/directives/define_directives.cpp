@@ -65,6 +65,34 @@ bool readAnswer(Session& s, TextReader& input, std::string& answer) {
   return true;
 }
 
+// The headers of the answers file, for a reader who looks for the column a
+// name missed: "its columns: Nom, Adresse". A header that a plain list would
+// hide or blur (empty, with a blank at either end, or holding a comma, a
+// quote or a control character) is quoted, its quotes doubled and its control
+// characters shown as '?'.
+std::string columnList(const CsvTable& table) {
+  std::string list = "its columns:";
+  for (size_t column = 0; column < table.fieldCount(0); ++column) {
+    std::string_view header = table.field(0, column);
+    list.append(column == 0 ? " " : ", ");
+    const bool quoted = header.empty() || header.front() == ' ' || header.back() == ' ' ||
+                        std::any_of(header.begin(), header.end(), [](char c) {
+                          return c == ',' || c == '"' || static_cast<unsigned char>(c) < ' ';
+                        });
+    if (!quoted) {
+      list.append(header);
+      continue;
+    }
+    list.push_back('"');
+    for (char c : header) {
+      if (c == '"') list.push_back('"');
+      list.push_back(static_cast<unsigned char>(c) < ' ' ? '?' : c);
+    }
+    list.push_back('"');
+  }
+  return list;
+}
+
 // Takes the answer from the current row of the answers file: the value in
 // the column headed name, as long as a typed answer may be. Without such a
 // column the answer is empty, and a document run reports each name once.
@@ -83,7 +111,8 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
     return;
   }
   answers.reportedMissing.emplace_back(name);
-  reportError(s, ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name));
+  s.reporter.error(ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name),
+                   columnList(answers.table));
 }
 
 // An answer that is a number written with a decimal comma: --decimal-comma
@@ -95,11 +124,12 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
   if (!readsAsDecimalComma(answer, &pointForm)) return;
   if (s.program.options.decimalComma) {
     answer = std::move(pointForm);
-  } else if (fromFile) {
-    warnAtLine(s, "answer '" + answer + "' of column '" + std::string(name) +
-                      "' has a decimal comma, which a field reads as a list; give "
-                      "--decimal-comma to take it as " +
-                      pointForm.substr(pointForm.find_first_not_of(' ')));
+  } else if (fromFile && s.reporter.warningDue(WarningKind::DecimalComma)) {
+    s.reporter.warning("answer '" + answer + "' of column '" + std::string(name) +
+                           "' has a decimal comma, which a field reads as a list; give "
+                           "--decimal-comma to take it as " +
+                           pointForm.substr(pointForm.find_first_not_of(' ')),
+                       false);
   }
 }
 

@@ -99,10 +99,12 @@ std::string closestMacro(const Session& s, std::string_view name, size_t limit, 
 // took its defaults alone: the answers end with a line end, which the series
 // takes as the start of one more set. It stays, with a warning.
 void warnEmptyLastDocument(Session& s, int64_t document) {
-  warnAboutTemplate(s, "document " + std::to_string(document) +
-                           " of the series read no answer (the answers end with a line end) "
-                           "and took every #input's default; --answers with a CSV file makes "
-                           "no such document");
+  if (!s.reporter.warningDue(WarningKind::EmptyDocument)) return;
+  s.reporter.fileWarning(s.program.names.inputName,
+                         "document " + std::to_string(document) +
+                             " of the series read no answer (the answers end with a line end) "
+                             "and took every #input's default; --answers with a CSV file makes "
+                             "no such document");
 }
 
 // The documents of the command line, on a fresh Session whose state starts
@@ -110,6 +112,8 @@ void warnEmptyLastDocument(Session& s, int64_t document) {
 void runDocuments(Session& s, const CommandLine& line) {
   s.program.options = line.options;
   s.program.closestMacroName = &closestMacro;
+  s.reporter.configure(line.options.briefReports, !line.options.noWarnings,
+                       s.program.codePage != nullptr);
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
   s.program.names.outputName = line.outputName;
@@ -131,6 +135,45 @@ void runDocuments(Session& s, const CommandLine& line) {
     s.program.answers.nextRow();  // under --answers each run takes the next row
   } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);
+}
+
+// At the end of a document run: the document's end is marked as a point that
+// a run ended in the middle of the next one (by a Fatal report or a signal)
+// cuts it back to, once it has reached the file.
+void markDocumentEnd(Session& s) {
+  s.program.kept.document.markEnd();
+}
+
+// After a Fatal report: the documents finished are handed on, as far as they
+// can be, and the document is cut back to the last whole one in the file.
+void cutBackDocument(Session& s) {
+  OutputFile& document = s.program.kept.document;
+  if (!document) return;
+  document.flush();
+  document.cutBack();
+}
+
+// Writes the line after the Fatal report with message that names the file
+// and says why it failed.
+void explainFatal(Session& s, std::string_view message) {
+  const FileNames& names = s.program.names;
+  std::string line(msg::kNote);
+  // The answers file's reports name it and leave the reason to this line.
+  if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput ||
+      message.starts_with(msg::kCannotOpenAnswers) || message.starts_with(msg::kUnclosedQuote)) {
+    if (s.program.kept.failedOpen.empty()) return;
+    line.append(s.program.kept.failedOpen);
+  } else if (message == msg::kCannotWriteWorkFile) {
+    line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
+    line.append(s.platform.lastError());
+  } else if (message == msg::kCannotWriteOutput) {
+    line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
+    line.append(s.platform.lastError());
+  } else {
+    return;
+  }
+  // The report ends without a line end; this line begins on a line of its own.
+  s.platform.writeError("\n" + line + "\n");
 }
 
 }  // namespace
@@ -176,8 +219,8 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     s->program.codePage = page.get();
     try {
       runDocuments(*s, line);
-      reportSummary(*s);
-      const ReportTally& tally = s->program.reports;
+      s->reporter.summary();
+      const ReportTally& tally = s->reporter.tally();
       const Options& o = s->program.options;
       if ((o.strict || o.check) && (tally.total() > 0 || tally.warnings > 0)) {
         status = kUsageStatus;

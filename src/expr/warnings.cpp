@@ -15,24 +15,6 @@ namespace vantorell {
 
 namespace {
 
-void show(Session& s, std::string_view where, std::string_view message) {
-  if (s.program.options.noWarnings) return;
-  ++s.program.reports.warnings;
-  std::string text("vantorell: ");
-  text.append(where).append("warning: ").append(message).push_back('\n');
-  s.platform.writeError(text);
-}
-
-// "FILE:LINE:", with "COL:" after it at a field, or nothing when the line's
-// origin is unknown.
-std::string placeOf(Session& s, bool withColumn) {
-  const Origin origin = currentOrigin(s);
-  if (origin.line <= 0) return {};
-  std::string place = std::string(origin.file) + ":" + std::to_string(origin.line) + ":";
-  if (withColumn && origin.column > 0) place.append(std::to_string(origin.column)).push_back(':');
-  return place;
-}
-
 // Where the text of the token current in lexer begins: before the characters
 // read past it (an operator read ahead with it, blanks) and its own characters.
 size_t currentTokenStart(const LexerState& lexer) {
@@ -61,23 +43,7 @@ size_t currentTokenStart(const LexerState& lexer) {
 }  // namespace
 
 bool fieldWarningsShown(const Session& s) {
-  return s.run.finalPass && !s.program.options.noWarnings && !s.line.fieldText.empty();
-}
-
-void warnAtField(Session& s, std::string_view message) {
-  std::string where = placeOf(s, true);
-  if (!where.empty()) where.push_back(' ');
-  show(s, where, message);
-}
-
-void warnAtLine(Session& s, std::string_view message) {
-  std::string where = placeOf(s, false);
-  if (!where.empty()) where.push_back(' ');
-  show(s, where, message);
-}
-
-void warnAboutTemplate(Session& s, std::string_view message) {
-  show(s, s.program.names.inputName + ": ", message);
+  return s.reporter.warnsAtFields() && !s.line.fieldText.empty();
 }
 
 namespace {
@@ -117,26 +83,29 @@ std::string closestName(const Session& s, std::string_view name) {
 
 void reportUnknownName(Session& s) {
   const LexerState& lexer = s.scratch.lexer;
-  std::string detail;
-  if (s.run.finalPass) {  // only the final pass shows the report
+  std::string subject;
+  std::string suggestion;
+  if (s.pass.which == Pass::Three) {  // only the final pass shows the report
     const std::string_view name(lexer.unknownName.data(), lexer.unknownLength);
-    detail.append("'").append(name).append("'");
+    subject.append("'").append(name).append("'");
     const std::string meant = closestName(s, name);
-    if (!meant.empty()) detail.append("; did you mean '").append(meant).append("'?");
+    if (!meant.empty()) suggestion.append("did you mean '").append(meant).append("'?");
   }
-  reportError(s, ErrorCategory::Symbol, msg::kUnrecognizedId, detail);
+  s.reporter.error(ErrorCategory::Symbol, msg::kUnrecognizedId, suggestion, subject);
 }
 
 void warnEndInParenthesis(Session& s) {
-  warnAtField(s, "the expression ends inside an open parenthesis; the field shows 0");
+  if (!s.reporter.warningDue(WarningKind::OpenParenthesis)) return;
+  s.reporter.warning("the expression ends inside an open parenthesis; the field shows 0", true);
 }
 
 void warnIgnoredText(Session& s, const LexerState& lexer) {
+  if (!s.reporter.warningDue(WarningKind::IgnoredText)) return;
   std::string_view rest = lexer.text.substr(currentTokenStart(lexer));
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
   std::string message("text after the expression is ignored: '");
   message.append(rest).append("'");
-  warnAtField(s, message);
+  s.reporter.warning(message, true);
 }
 
 }  // namespace vantorell

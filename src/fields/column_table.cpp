@@ -180,12 +180,14 @@ void warnIfBesideColumn(Session& s) {
   }
   ColumnIndex* index = findColumn(table, column);
   if (index == nullptr || coveringEntries(table, *index, s.pass.lineNumber).empty()) return;
+  if (!s.reporter.warningDue(WarningKind::BesideColumn)) return;
   const int32_t offset = start - column;
   const std::string side = offset > 0 ? " right of" : " left of";
   const int32_t distance = offset > 0 ? offset : -offset;
-  warnAtField(s, "field starts " + std::to_string(distance) +
-                     (distance == 1 ? " column" : " columns") + side +
-                     " the column it overlaps; its value is left out of the column's total");
+  s.reporter.warning("field starts " + std::to_string(distance) +
+                         (distance == 1 ? " column" : " columns") + side +
+                         " the column it overlaps; its value is left out of the column's total",
+                     true);
 }
 
 void warnIfTotalSumsNothing(Session& s, std::string_view name) {
@@ -199,11 +201,12 @@ void warnIfTotalSumsNothing(Session& s, std::string_view name) {
     if (e.summed) return;
     validFound = true;
   }
-  if (!validFound) return;
+  if (!validFound || !s.reporter.warningDue(WarningKind::SumsNoField)) return;
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  warnAtField(s, "column total '" + std::string(name) +
-                     "' sums no field: none stands in its column on the lines above it");
+  s.reporter.warning("column total '" + std::string(name) +
+                         "' sums no field: none stands in its column on the lines above it",
+                     true);
 }
 
 void commitLine(Session& s) {
@@ -243,7 +246,7 @@ void markAllValid(Session& s) {
   }
   // Left open, a C field of the run before would be claimed in place of this
   // run's own one, and the total lost.
-  if (s.inPassOne()) {
+  if (s.pass.which == Pass::One) {
     for (ColumnIndex& index : table.columns) {
       index.open.clear();
       index.openHead = 0;

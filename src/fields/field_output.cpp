@@ -54,8 +54,8 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
 void recordCounted(Session& s, double value) {
   if (findColumn(s.program.columns, s.line.column) != nullptr) {
     recordValue(s, value);
-  } else if (s.run.finalPass && !s.program.columns.columnAt.empty() && fieldWarningsShown(s))
-      [[unlikely]] {
+  } else if (s.pass.which == Pass::Three && !s.program.columns.columnAt.empty() &&
+             fieldWarningsShown(s)) [[unlikely]] {
     warnIfBesideColumn(s);
   }
 }
@@ -111,11 +111,12 @@ void sendMessage(Session& s, std::string_view text) {
 // right; pass 3 says so, in the line it writes.
 [[gnu::noinline]] void warnWiderThanField(Session& s, std::string_view number, size_t length,
                                           size_t width) {
-  if (!fieldWarningsShown(s)) return;
+  if (!fieldWarningsShown(s) || !s.reporter.warningDue(WarningKind::WiderThanField)) return;
   while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
-  warnAtField(s, "value " + std::string(number) + " takes " + std::to_string(length) +
-                     " characters, its field " + std::to_string(width) +
-                     "; the rest of the line moves right");
+  s.reporter.warning("value " + std::string(number) + " takes " + std::to_string(length) +
+                         " characters, its field " + std::to_string(width) +
+                         "; the rest of the line moves right",
+                     true);
 }
 
 }  // namespace

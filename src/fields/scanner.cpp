@@ -32,9 +32,6 @@ constexpr bool markerHoldsNoColumnLetter() {
   return true;
 }
 static_assert(markerHoldsNoColumnLetter());
-// The marker reads back as one piece of its own, as scanLine tells its caller.
-static_assert(kDirectiveMarker.size() <= kMaxLineRead && kDirectiveMarker.ends_with('\n') &&
-              kDirectiveMarker.find('\n') == kDirectiveMarker.size() - 1);
 
 // Obeys or expands the line in the line buffer; true when it was a
 // directive, which the marker now stands for. The marker starts a line of
@@ -56,7 +53,7 @@ bool dispatchPassOne(Session& s) {
 void walkLine(Session& s, std::string_view text, int32_t column) {
   LineState& line = s.line;
   std::string& out = line.outputLine;
-  const bool writing = s.inPassThree();
+  const bool writing = s.pass.which == Pass::Three;
   const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
@@ -117,29 +114,28 @@ void walkPassOneLine(Session& s, std::string_view text) {
 
 }  // namespace
 
-bool scanLine(Session& s) {
+void scanLine(Session& s) {
   LineState& line = s.line;
   line.outputLine.clear();
   line.column = 0;
   line.fieldText = {};  // no field of this line is being processed yet
-  if (s.inPassOne()) {
+  if (s.pass.which == Pass::One) {
     const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
-    if (directive) return line.text.size() == kDirectiveMarker.size();
+    if (directive) return;
     const std::string_view text = line.text;
     // Pass 1 walks only the lines that may hold a T or C field, so a P field
     // elsewhere ends the progress stars in pass 2.
     if (scan::findDoubled(text, 0, '[') == scan::npos ||
         scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size()) {
-      return false;
+      return;
     }
     walkPassOneLine(s, text);
     line.fieldText = {};  // what is reported after the walk stands at no field
-    return false;
+    return;
   }
   walkLine(s, line.text, 0);
   line.fieldText = {};
-  return false;
 }
 
 }  // namespace vantorell
