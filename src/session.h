@@ -153,6 +153,12 @@ struct Session {
   }
 };
 
+// Whether warnings about the field being processed are made now: in the
+// final pass, unless --no-warnings turned them off.
+inline bool fieldWarningsShown(const Session& s) {
+  return s.reporter.warnsAtFields() && !s.line.fieldText.empty();
+}
+
 // Reports message under category, as Reporter::error does.
 inline void reportError(Session& s, ErrorCategory category, std::string_view message) {
   s.reporter.error(category, message);

@@ -80,7 +80,7 @@ int64_t OriginLog::take(size_t n, bool endsLine) {
   return begun;
 }
 
-OriginLog::WorkPlace OriginLog::nextWritten() const {
+OriginLog::WorkPlace OriginLog::nextWrittenInOpenLine() const {
   WorkPlace place{pieces_, 0, 0};
   if (offset_ != 0) place = WorkPlace{pieces_ - 1, offset_, column_};
   // A CR held at the end reads back unless an LF follows it; a character

@@ -79,7 +79,10 @@ class OriginLog {
     size_t length = 0;
     int32_t column = 0;
   };
-  WorkPlace nextWritten() const;
+  WorkPlace nextWritten() const {
+    if (offset_ == 0 && !heldReturn_) return WorkPlace{pieces_, 0, 0};
+    return nextWrittenInOpenLine();
+  }
   // The work file's last line has no line end yet.
   bool lineOpen() const { return offset_ != 0 || heldReturn_; }
 
@@ -98,6 +101,8 @@ class OriginLog {
   };
 
   Origin originOf(Place place) const;
+  // nextWritten when the last line written has no line end yet.
+  WorkPlace nextWrittenInOpenLine() const;
   // Takes count pieces made from place on, each from the line step after
   // the one before; most often they go on with the last run.
   void addPieces(int64_t count, Place place, int32_t step) {

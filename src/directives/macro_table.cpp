@@ -309,13 +309,14 @@ bool holdsReference(std::string_view body) {
 
 // Judges whether the entry's body holds a '$' and whether, as the index
 // stands, it can make no name where it is put in; one search settles most bodies.
-inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
+inline void judgeBody(MacroTable& table, MacroEntry& entry) {
   const std::string_view body = entry.body;
   if (scan::findAnyOf(body, 0, body.size(), table.bodyMarks) == body.size()) {
     entry.bodyHasReference = false;
     entry.bodyMakesNoName = !table.index.mayReachInto(body);
     return;
   }
+  if (body.find('\n') != std::string_view::npos) table.lineEndsInBodies = true;
   entry.bodyHasReference = holdsReference(body);
   entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(body);
 }

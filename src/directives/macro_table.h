@@ -232,8 +232,11 @@ struct MacroTable {
   MacroIndex index{'#', '['};
   MacroId emptyName = kNoMacro;  // the index leaves the empty name out
   size_t longestName = 0;
-  // What a body is searched for when it is judged: '$' and the names' first bytes.
-  scan::ByteSet bodyMarks{'$'};
+  // What a body is searched for when it is judged: '$', a line end and the
+  // names' first bytes.
+  scan::ByteSet bodyMarks{'$', '\n'};
+  // Some body given holds a line end, so an expansion may make a line of two.
+  bool lineEndsInBodies = false;
 
   // True once any macro is defined.
   bool macrosDefined() const { return !entries.empty(); }

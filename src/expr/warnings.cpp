@@ -42,10 +42,6 @@ size_t currentTokenStart(const LexerState& lexer) {
 
 }  // namespace
 
-bool fieldWarningsShown(const Session& s) {
-  return s.reporter.warnsAtFields() && !s.line.fieldText.empty();
-}
-
 namespace {
 
 // Edits that a name may be away from the one it was meant to be: one or

@@ -19,10 +19,6 @@ struct LexerState;
 using NameFinder = std::string (*)(const Session& s, std::string_view name, size_t limit,
                                    size_t& distance);
 
-// Whether warnings about the field being processed are made now: in the
-// final pass, unless --no-warnings turned them off.
-bool fieldWarningsShown(const Session& s);
-
 // The expression of the field ended inside an open parenthesis (it shows 0).
 void warnEndInParenthesis(Session& s);
 // The expression was complete before the token current in lexer: the text

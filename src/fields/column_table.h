@@ -89,6 +89,18 @@ void recordValue(Session& s, double value);
 // this run read before assigning it, and read as another value, makes the
 // run unclean.
 double assignTotal(Session& s);
+// Whether a field of width that starts at start, where no column begins,
+// may overlap a column (always, until the spans are made): the quick look
+// before warnIfBesideColumn. Inline, as every such field of pass 3 asks.
+inline bool mayOverlapColumn(const ColumnTable& table, int32_t start, size_t width) {
+  if (!table.spansMade) return true;
+  const auto at = static_cast<size_t>(start);
+  if (at >= table.spanAt.size()) return false;
+  if (table.spanAt[at] != 0) return true;
+  const int32_t next = table.nextStart[at];
+  return next >= 0 && static_cast<size_t>(next - start) < width;
+}
+
 // Pass 3, for a counting field that stands at no column: when it overlaps a
 // column opened by a C field (starts inside the C field's width, or covers
 // its start) on a line the column sums, a warning says its value is left out.

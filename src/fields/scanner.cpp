@@ -50,7 +50,7 @@ bool dispatchPassOne(Session& s) {
 // Walks text, one piece of the work file from the given column on, counting
 // columns and processing every field. Pass 3 builds the output, with each
 // field's value in its place.
-void walkLine(Session& s, std::string_view text, int32_t column) {
+[[gnu::always_inline]] inline void walkLine(Session& s, std::string_view text, int32_t column) {
   LineState& line = s.line;
   std::string& out = line.outputLine;
   const bool writing = s.pass.which == Pass::Three;
@@ -101,6 +101,12 @@ void walkLine(Session& s, std::string_view text, int32_t column) {
 // walked in the pieces it makes, each at its own line number and column.
 void walkPassOneLine(Session& s, std::string_view text) {
   OriginLog::WorkPlace place = s.program.origins.nextWritten();
+  // Most often the line begins a piece and makes one: no body holds a line end.
+  if (place.length == 0 && text.size() <= kMaxLineRead && !s.program.macros.lineEndsInBodies) {
+    s.pass.lineNumber = static_cast<int32_t>(place.piece);
+    walkLine(s, text, 0);
+    return;
+  }
   for (size_t at = 0; at < text.size();) {
     const size_t limit = std::min(text.size(), at + (kMaxLineRead - place.length));
     const size_t lineEnd = scan::findByte(text, at, limit, '\n');
