@@ -378,7 +378,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(status == 0 || status == 1, "the exit status is 0 or 1");
   }
   if (status == 1) require(os.fatalReported, "status 1 comes with a Fatal report");
-  if (outputUnwritable && documentsDue)
+  // --check opens no output.
+  if (outputUnwritable && documentsDue && !options.check)
     require(status == 1, "an output that cannot be opened ends the run with status 1");
   if (os.workFileRefused) {
     // Out of memory unwinds the run and may meet the full disk on the way.
@@ -403,7 +404,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(outputAsGiven && !os.printerOpened && !os.serialWritten,
             "an answers file without data rows, or a malformed one, makes no document");
   }
-  if (status != 1 && toFile && documentsDue)
+  if (status != 1 && toFile && documentsDue && !options.check)
     require(os.files.count("out.txt") == 1, "a finished run leaves its output");
 
   os.noteConsoleBeforeReading();  // for a run that ended before any document

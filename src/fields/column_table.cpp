@@ -63,11 +63,15 @@ void addEntry(ColumnTable& table, ColumnIndex& index, int32_t column, int32_t fi
               int32_t endLine, std::string_view name) {
   std::vector<uint32_t>& ending = table.endingAt[placeKey(column, endLine)];
   for (uint32_t id : ending) {
-    const ColumnEntry& e = table.entries[id];
-    if (e.firstLine == firstLine && e.name == name) return;
+    ColumnEntry& e = table.entries[id];
+    if (e.firstLine == firstLine && e.name == name) {
+      e.registeredIn = table.registration;
+      return;
+    }
   }
   const auto id = static_cast<uint32_t>(table.entries.size());
   ColumnEntry& entry = table.entries.emplace_back();
+  entry.registeredIn = table.registration;
   entry.column = column;
   entry.firstLine = firstLine;
   entry.endLine = endLine;
@@ -98,7 +102,8 @@ const std::vector<uint32_t>& coveringEntries(ColumnTable& table, ColumnIndex& in
   index.sweepLine = line;
   while (index.cursor < index.byStart.size() &&
          table.entries[index.byStart[index.cursor]].firstLine <= line) {
-    index.active.push_back(index.byStart[index.cursor++]);
+    const uint32_t id = index.byStart[index.cursor++];
+    if (table.entries[id].registeredIn == table.registration) index.active.push_back(id);
   }
   std::erase_if(index.active, [&](uint32_t id) { return table.entries[id].endLine <= line; });
   return index.active;
@@ -157,7 +162,7 @@ double assignTotal(Session& s) {
   // the entries stay where they are.
   for (uint32_t id : it->second) {
     const ColumnEntry& e = table.entries[id];
-    if (!e.valid) continue;
+    if (!e.valid || e.registeredIn != table.registration) continue;
     result = assignValue(s, e.name, e.total);
     // A field earlier in this run read the variable before the run assigned
     // it and got another total: the run goes again, for that field to see it.
@@ -197,7 +202,7 @@ void warnIfTotalSumsNothing(Session& s, std::string_view name) {
   bool validFound = false;
   for (uint32_t id : it->second) {
     const ColumnEntry& e = table.entries[id];
-    if (!e.valid) continue;
+    if (!e.valid || e.registeredIn != table.registration) continue;
     if (e.summed) return;
     validFound = true;
   }
@@ -247,9 +252,11 @@ void markAllValid(Session& s) {
   // Left open, a C field of the run before would be claimed in place of this
   // run's own one, and the total lost.
   if (s.pass.which == Pass::One) {
+    ++table.registration;
     for (ColumnIndex& index : table.columns) {
       index.open.clear();
       index.openHead = 0;
+      index.changed = true;  // the sweep takes this run's entries afresh
     }
   }
 }

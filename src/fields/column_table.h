@@ -22,6 +22,9 @@ struct ColumnEntry {
   bool valid = false;
   bool touched = false;  // current was set on this line
   bool summed = false;   // a field recorded a value in it in this pass
+  // The document run whose pass 1 registered it last: the entries of another
+  // run's text (whose lines an answer with a line end moved) sum nothing.
+  uint32_t registeredIn = 0;
   std::string name;
 };
 
@@ -60,6 +63,7 @@ struct ColumnTable {
   // standing there.
   std::unordered_map<uint64_t, std::vector<uint32_t>> endingAt;
   std::vector<uint32_t> touched;  // entries whose current was set on this line
+  uint32_t registration = 0;      // counts the passes 1 begun, which stamp the entries
   // For the fields that stand beside a column, not in it: for each place of
   // the text, the column whose fields' width covers it (its start plus one,
   // 0 for none) and the start of the next column after it (-1 for none);
@@ -115,7 +119,8 @@ void clearCurrent(Session& s);
 // A failed evaluation: the columns covering the current place lose their total.
 void invalidate(Session& s);
 // A pass begins: every column is valid again; in pass 1 the unclaimed C
-// fields of the run before are dropped.
+// fields of the run before are dropped, and only the entries that this
+// run's pass 1 registers count in its later passes.
 void markAllValid(Session& s);
 // A pass begins: every column's total is 0.
 void clearTotals(Session& s);
