@@ -16,6 +16,7 @@ void OriginLog::start(std::string_view templateName) {
   offset_ = 0;
   column_ = 0;
   heldReturn_ = false;
+  lastEndsLine_ = true;
 }
 
 OriginLog::Place OriginLog::enterFile(std::string_view name) {
@@ -102,6 +103,7 @@ void OriginLog::followColumn(std::string_view bytes, bool continues) {
 }
 
 void OriginLog::follow(std::string_view text, bool advancing) {
+  if (!text.empty()) lastEndsLine_ = text.back() == '\n';
   size_t at = 0;
   if (heldReturn_ && !text.empty()) {
     heldReturn_ = false;
@@ -143,6 +145,7 @@ void OriginLog::copied(std::string_view text, size_t pieces, size_t lines) {
     const auto count = static_cast<int64_t>(pieces);
     addPieces(count, place_, 1);
     place_.line += count;
+    if (count > 0) lastEndsLine_ = true;
     return;
   }
   follow(text, true);

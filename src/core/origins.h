@@ -62,6 +62,7 @@ class OriginLog {
     if (offset_ == 0 && !heldReturn_ && !text.empty() && text.size() <= kMaxLineRead &&
         text.back() == '\n' && std::memchr(text.data(), '\n', text.size() - 1) == nullptr) {
       addPieces(1, place_, 0);
+      lastEndsLine_ = true;
     } else {
       follow(text, false);
     }
@@ -83,8 +84,9 @@ class OriginLog {
     if (offset_ == 0 && !heldReturn_) return WorkPlace{pieces_, 0, 0};
     return nextWrittenInOpenLine();
   }
-  // The work file's last line has no line end yet.
-  bool lineOpen() const { return offset_ != 0 || heldReturn_; }
+  // The work file's last line has no line end yet (also one that filled a
+  // piece exactly).
+  bool lineOpen() const { return !lastEndsLine_; }
 
   // How many runs and names the log holds, for the tests of its size.
   size_t runCount() const { return runs_.size(); }
@@ -136,6 +138,7 @@ class OriginLog {
   int32_t column_ = 0;  // the column those characters reach
   // A CR that ended a text: it reads back only if no LF follows it.
   bool heldReturn_ = false;
+  bool lastEndsLine_ = true;  // the work file is empty or ends with a line end
   Place heldPlace_;
 };
 

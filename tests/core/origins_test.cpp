@@ -156,7 +156,8 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
         ASSERT_EQ(next.piece, model.piece) << "round " << round << " step " << step;
         ASSERT_EQ(next.length, model.length) << "round " << round << " step " << step;
         ASSERT_EQ(next.column, model.column) << "round " << round << " step " << step;
-        ASSERT_EQ(log.lineOpen(), model.length != 0) << "round " << round << " step " << step;
+        ASSERT_EQ(log.lineOpen(), !file.text.empty() && !file.text.ends_with('\n'))
+            << "round " << round << " step " << step;
       }
     }
     const std::vector<Line> expected = piecesReadBack(file);
