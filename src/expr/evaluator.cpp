@@ -197,14 +197,10 @@ Outcome parenthesized(Session& s, double& result) {
 //        | "LASTX" | parenthesized
 // The kinds of token are tested in the order they come most often.
 Outcome factor(Session& s, double& result) {
-  LexerState& lexer = s.scratch.lexer;
+  const LexerState& lexer = s.scratch.lexer;
   const TokenCode token = lexer.token;
   if (token == tok::ValueName || token == tok::UndefinedName) {
     const int32_t row = lexer.nameRow;
-    if (token == tok::UndefinedName) [[unlikely]] {
-      lexer.unknownName = lexer.name;  // the next token may be a name of its own
-      lexer.unknownLength = lexer.nameLength;
-    }
     advance(s);
     if (lexer.token == '=') return assignment(s, token, row, result);
     return reading(s, token, row, result);

@@ -49,10 +49,6 @@ struct LexerState {
   std::array<char, kNameLength> name{};
   uint8_t nameLength = 0;
   int32_t nameRow = 0;
-  // The last name read that no row holds, kept aside from the names after it
-  // for the report that names it.
-  std::array<char, kNameLength> unknownName{};
-  uint8_t unknownLength = 0;
   // How many expressions are open inside one another (parentheses, function
   // arguments, right-hand sides of assignments); bounds the parser's recursion.
   int32_t nesting = 0;

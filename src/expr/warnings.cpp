@@ -15,6 +15,15 @@ namespace vantorell {
 
 namespace {
 
+bool isWordToken(TokenCode token);
+
+// A character that continues a name (letters in either case, digits), as
+// the lexer reads them.
+bool isNameCharacter(char c) {
+  const char upper = upperCase(c);
+  return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // Where the text of the token current in lexer begins: before the characters
 // read past it (an operator read ahead with it, blanks) and its own characters.
 size_t currentTokenStart(const LexerState& lexer) {
@@ -28,21 +37,33 @@ size_t currentTokenStart(const LexerState& lexer) {
     --at;
     skipBlanks();
   }
-  const bool word = lexer.token == tok::Number || lexer.token == tok::ValueName ||
-                    lexer.token == tok::UndefinedName || lexer.token == tok::FunctionName ||
-                    lexer.token == tok::Lastx;
-  if (!word) return at > 0 ? at - 1 : 0;
-  auto inWord = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
-           c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-  };
-  while (at > 0 && inWord(text[at - 1])) --at;
+  if (!isWordToken(lexer.token)) return at > 0 ? at - 1 : 0;
+  while (at > 0 && (isNameCharacter(text[at - 1]) || text[at - 1] == '.')) --at;
   return at;
 }
 
-}  // namespace
+bool isWordToken(TokenCode token) {
+  return token == tok::Number || token == tok::ValueName || token == tok::UndefinedName ||
+         token == tok::FunctionName || token == tok::Lastx;
+}
 
-namespace {
+// The name just read, upper-cased and cut as the lexer keeps names. The
+// lexer holds it unless the token after it is a name of its own, which then
+// took its place: it is the word before that token in the text.
+std::string unknownName(const LexerState& lexer) {
+  const bool overwritten = lexer.token != tok::Number && isWordToken(lexer.token);
+  if (!overwritten) return std::string(lexer.nameText());
+  const std::string_view text = lexer.text;
+  size_t end = currentTokenStart(lexer);
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  size_t start = end;
+  while (start > 0 && isNameCharacter(text[start - 1])) --start;
+  std::string name;
+  for (size_t at = start; at < end && name.size() < kNameLength; ++at) {
+    name.push_back(upperCase(text[at]));
+  }
+  return name;
+}
 
 // Edits that a name may be away from the one it was meant to be: one or
 // two, and no more than half its characters, so a short name does not look
@@ -82,7 +103,7 @@ void reportUnknownName(Session& s) {
   std::string subject;
   std::string suggestion;
   if (s.pass.which == Pass::Three) {  // only the final pass shows the report
-    const std::string_view name(lexer.unknownName.data(), lexer.unknownLength);
+    const std::string name = unknownName(lexer);
     subject.append("'").append(name).append("'");
     const std::string meant = closestName(s, name);
     if (!meant.empty()) suggestion.append("did you mean '").append(meant).append("'?");

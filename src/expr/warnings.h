@@ -25,9 +25,9 @@ void warnEndInParenthesis(Session& s);
 // from that token on is ignored.
 void warnIgnoredText(Session& s, const LexerState& lexer);
 
-// Reports the name the lexer kept aside as unrecognized: the Symbol report,
-// its line naming the name and, in the final pass, the built-in, variable
-// or macro name one or two edits away.
+// Reports the name just read, which no row holds, as unrecognized: the
+// Symbol report, its line naming the name and, in the final pass, the
+// built-in, variable or macro name one or two edits away.
 void reportUnknownName(Session& s);
 
 }  // namespace vantorell

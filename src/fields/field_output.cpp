@@ -47,14 +47,15 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
 }
 
 // A counting field's value joins the columns that cover it. Pass 3 also
-// looks whether a field at no column overlaps one.
-void recordCounted(Session& s, double value) {
-  if (findColumn(s.program.columns, s.line.column) != nullptr) {
+// looks whether a field at no column overlaps one. Inline: every counting
+// field comes here, and most stand where no column begins.
+[[gnu::always_inline]] inline void recordCounted(Session& s, double value) {
+  ColumnTable& columns = s.program.columns;
+  if (findColumn(columns, s.line.column) != nullptr) {
     recordValue(s, value);
-  } else if (s.pass.which == Pass::Three && !s.program.columns.columnAt.empty() &&
-             mayOverlapColumn(s.program.columns, s.line.column, s.line.fieldText.size()) &&
-             fieldWarningsShown(s)) [[unlikely]] {
-    warnIfBesideColumn(s);
+  } else if (s.pass.which == Pass::Three && !columns.columnAt.empty() &&
+             mayOverlapColumn(columns, s.line.column, s.line.fieldText.size())) [[unlikely]] {
+    if (fieldWarningsShown(s)) warnIfBesideColumn(s);
   }
 }
 
