@@ -215,14 +215,15 @@ std::string helpText() {
       "A long option may be shortened to any prefix of its name that no other long\n"
       "option shares; a whole name always stands for itself. Any other argument\n"
       "holding a '-' is an option; only a capital M counts. The work file TEMP.FIL\n"
-      "is left in the current directory.\n"
+      "is left in the current directory (under --check it is kept in memory).\n"
       "\n"
       "Environment: SOURCE_DATE_EPOCH, when set and --seed is not given, is the\n"
       "instant whose time of day seeds the random numbers.\n"
       "\n"
       "Exit status: 0 when the document was written; 1 after a Fatal report;\n"
-      "2 when reports were shown under --strict, for a wrong long option or value,\n"
-      "or for a code page that cannot be used or a name that it cannot hold.\n";
+      "2 when reports or warnings were shown under --strict or --check, for a wrong\n"
+      "long option or value, or for a code page that cannot be used or a name that\n"
+      "it cannot hold.\n";
   return help;
 }
 
