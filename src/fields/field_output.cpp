@@ -110,7 +110,15 @@ void sendMessage(Session& s, std::string_view text) {
 // right; pass 3 says so, in the line it writes.
 [[gnu::noinline]] void warnWiderThanField(Session& s, std::string_view number, size_t length,
                                           size_t width) {
-  if (!fieldWarningsShown(s) || !s.reporter.warningDue(WarningKind::WiderThanField)) return;
+  if (!fieldWarningsShown(s)) return;
+  // Where nothing but blanks follows the field, nothing moves.
+  const std::string_view text = s.line.text;
+  const std::string_view field = s.line.fieldText;
+  const size_t after = static_cast<size_t>(field.data() - text.data()) + field.size();
+  if (after <= text.size() && text.find_first_not_of(" \t\r\n", after) == std::string_view::npos) {
+    return;
+  }
+  if (!s.reporter.warningDue(WarningKind::WiderThanField)) return;
   while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
   s.reporter.warning("value " + std::string(number) + " takes " + std::to_string(length) +
                          " characters, its field " + std::to_string(width) +
