@@ -64,11 +64,12 @@ enum class WarningKind {
   IgnoredText,
   WiderThanField,
   SumsNoField,
+  UnclaimedColumn,
   BesideColumn,
   EmptyDocument,
   DecimalComma,
 };
-inline constexpr size_t kWarningKinds = 7;
+inline constexpr size_t kWarningKinds = 8;
 inline constexpr int64_t kMaxWarningsOfAKind = 100;
 
 // Shows reports on the platform's standard error and counts them.

@@ -171,6 +171,26 @@ double assignTotal(Session& s) {
   return result;
 }
 
+namespace {
+
+// What a warning about a field's column adds when the line before the field
+// holds characters of several bytes and no code page makes them one column each.
+std::string_view bytesHint(const Session& s) {
+  if (s.program.codePage != nullptr) return {};
+  const std::string_view text = s.line.text;
+  const std::string_view field = s.line.fieldText;
+  if (field.data() < text.data() || field.data() > text.data() + text.size()) return {};
+  for (const char* c = text.data(); c < field.data(); ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80) {
+      return " (the characters of several bytes before it count as several columns without "
+             "--codepage)";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 void warnIfBesideColumn(Session& s) {
   ColumnTable& table = s.program.columns;
   if (!table.spansMade) makeSpans(table);
@@ -191,8 +211,23 @@ void warnIfBesideColumn(Session& s) {
   const int32_t distance = offset > 0 ? offset : -offset;
   s.reporter.warning("field starts " + std::to_string(distance) +
                          (distance == 1 ? " column" : " columns") + side +
-                         " the column it overlaps; its value is left out of the column's total",
+                         " the column it overlaps; its value is left out of the column's total" +
+                         std::string(bytesHint(s)),
                      true);
+}
+
+void warnIfColumnUnclaimed(Session& s) {
+  ColumnIndex* index = findColumn(s.program.columns, s.line.column);
+  if (index == nullptr) return;
+  for (size_t i = index->openHead; i < index->open.size(); ++i) {
+    if (index->open[i].firstLine != s.pass.lineNumber) continue;
+    if (!s.reporter.warningDue(WarningKind::UnclaimedColumn)) return;
+    s.reporter.warning(
+        "C field begins a column that no T field below it ends; the column sums nothing" +
+            std::string(bytesHint(s)),
+        true);
+    return;
+  }
 }
 
 void warnIfTotalSumsNothing(Session& s, std::string_view name) {
@@ -210,7 +245,8 @@ void warnIfTotalSumsNothing(Session& s, std::string_view name) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   s.reporter.warning("column total '" + std::string(name) +
-                         "' sums no field: none stands in its column on the lines above it",
+                         "' sums no field: none stands in its column on the lines above it" +
+                         std::string(bytesHint(s)),
                      true);
 }
 

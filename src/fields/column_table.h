@@ -108,6 +108,8 @@ inline bool mayOverlapColumn(const ColumnTable& table, int32_t start, size_t wid
 // column opened by a C field (starts inside the C field's width, or covers
 // its start) on a line the column sums, a warning says its value is left out.
 void warnIfBesideColumn(Session& s);
+// Pass 3, for a C field: a warning when no T field claimed its column.
+void warnIfColumnUnclaimed(Session& s);
 // Pass 3, for a T field: a warning when its total summed no field.
 void warnIfTotalSumsNothing(Session& s, std::string_view name);
 // A clean line is done: the values it recorded join their columns' totals

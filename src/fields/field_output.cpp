@@ -209,8 +209,9 @@ void renderField(Session& s, std::string_view text, std::string& out) {
     if ((flags & (field::NotCounted | field::ColumnTotal)) == 0) recordCounted(s, value);
     if ((flags & (field::NotCounted | field::AssignLineTotal)) == 0) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
-    if ((flags & field::ColumnTotal) != 0 && fieldWarningsShown(s)) {
-      warnIfTotalSumsNothing(s, text);
+    if ((flags & (field::ColumnTotal | field::ColumnStart)) != 0 && fieldWarningsShown(s)) {
+      if ((flags & field::ColumnTotal) != 0) warnIfTotalSumsNothing(s, text);
+      if ((flags & field::ColumnStart) != 0) warnIfColumnUnclaimed(s);
     }
     appendResult(s, out, value);
   }
