@@ -115,9 +115,9 @@ void sendMessage(Session& s, std::string_view text) {
   const std::string_view text = s.line.text;
   const std::string_view field = s.line.fieldText;
   const size_t after = static_cast<size_t>(field.data() - text.data()) + field.size();
-  if (after <= text.size() && text.find_first_not_of(" \t\r\n", after) == std::string_view::npos) {
-    return;
-  }
+  size_t at = std::min(after, text.size());
+  while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+  if (at == text.size()) return;
   if (!s.reporter.warningDue(WarningKind::WiderThanField)) return;
   while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
   s.reporter.warning("value " + std::string(number) + " takes " + std::to_string(length) +
