@@ -140,6 +140,7 @@ class Reporter {
   // "FILE:LINE:", with "COL:" after it when withColumn and at a field, and a
   // blank; nothing when the line's origin is unknown.
   std::string place(bool withColumn) const;
+  bool hasShownEnough();
 
   Platform& os_;
   const OriginLog& origins_;
@@ -153,6 +154,8 @@ class Reporter {
   ReportTally tally_;
   // How often each message has been reported on this line, which bounds them.
   Counts counts_;
+  // How many reports the run has shown, one more once it said it shows no more.
+  int64_t reportsShown_ = 0;
 };
 
 }  // namespace vantorell
