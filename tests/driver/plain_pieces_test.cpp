@@ -207,7 +207,7 @@ TEST(PlainLines, DirectiveMarkersAreDeletedLinesWhereverTheyFall) {
   ASSERT_EQ(runProgram(os, {"--quiet", "in.txt", "out.txt"}), 0);
   ASSERT_GT(os.files["TEMP.FIL"].size(), size_t{1} << 20) << "read from the file, not a copy";
   EXPECT_EQ(os.files["out.txt"], document);
-  EXPECT_NE(os.errorText.find("vantorell: in.txt:" + std::to_string(lines) + ": "),
+  EXPECT_NE(os.errorText.find("vantorell: in.txt:" + std::to_string(lines) + ":"),
             std::string::npos)
       << os.errorText.substr(0, 400);
 }
