@@ -1,3 +1,6 @@
+// The real system on Linux (windows_platform.cpp is the one on Windows).
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -432,3 +435,5 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace vantorell
+
+#endif  // _WIN32

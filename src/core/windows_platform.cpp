@@ -1,0 +1,617 @@
+// The real system on Windows: the same Platform as system_platform.cpp gives
+// on Linux, through the wide-character calls of the Windows API.
+#ifdef _WIN32
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "core/platform.h"
+#include "core/windows_text.h"
+
+namespace vantorell {
+
+std::wstring wideName(std::string_view name) {
+  if (name.empty()) return {};
+  const int size = static_cast<int>(name.size());
+  for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    if (length <= 0) continue;
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), length);
+    return wide;
+  }
+  return {};
+}
+
+std::string utf8Of(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+namespace {
+
+// The document file that Ctrl-C, Ctrl-Break or closing the console cuts
+// back, and the size it is cut back to. The console's handler runs in a
+// thread of its own and reaches no Session, so this is the one piece of
+// state that belongs to the process; null: no file.
+std::atomic<HANDLE> guardedFile{nullptr};
+std::atomic<int64_t> guardedSize{0};
+std::atomic<HANDLE> mainThread{nullptr};
+
+// The main thread is stopped first, so that it writes nothing after the cut;
+// the process then ends as the console's own handler would end it, without
+// running anything more of the program.
+BOOL WINAPI cutBackAndEnd(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  if (HANDLE thread = mainThread.load()) SuspendThread(thread);
+  HANDLE file = guardedFile.load();
+  LARGE_INTEGER size{};
+  if (file != nullptr && GetFileSizeEx(file, &size) && size.QuadPart > guardedSize.load()) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = guardedSize.load();
+    SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+  }
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
+}
+
+// A console event that the program was started to ignore (Ctrl-C in a new
+// process group) does not reach the handler, so it stays ignored.
+void catchConsoleEvents() {
+  HANDLE thread = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                      THREAD_SUSPEND_RESUME, FALSE, 0)) {
+    mainThread.store(thread);
+  }
+  SetConsoleCtrlHandler(cutBackAndEnd, TRUE);
+}
+
+// A standard handle that the program was started without is opened on NUL,
+// so that reads find the end and writes go nowhere, as on Linux.
+void openStandardHandles() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE nul =
+        CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    if (nul != INVALID_HANDLE_VALUE) SetStdHandle(which, nul);
+  }
+}
+
+// The reasons that scripts match on Linux read the same here; the rest are
+// the system's own words.
+std::string reasonOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return "Broken pipe";
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text != nullptr ? text : L"", length);
+  if (text != nullptr) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' ||
+                           wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  if (wide.empty()) return "Windows error " + std::to_string(error);
+  return utf8Of(wide);
+}
+
+// The length of the start of data that holds no UTF-8 sequence cut off at
+// its end; the rest waits for the bytes that complete it.
+size_t completeUtf8(const char* data, size_t n) {
+  for (size_t back = 1; back <= std::min<size_t>(3, n); ++back) {
+    auto byte = static_cast<unsigned char>(data[n - back]);
+    if (byte < 0x80) return n;
+    if (byte < 0xC0) continue;  // a continuation byte: the lead lies further back
+    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool isRegularFile(HANDLE handle) {
+  FILE_BASIC_INFO basic{};
+  return GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What one ReadFile or WriteFile call takes at most.
+constexpr size_t kMostPerCall = 1u << 30;
+
+class HandleSource : public ByteSource {
+ public:
+  // At most limit bytes are read, if one is given.
+  HandleSource(HANDLE handle, bool owned, std::optional<size_t> limit = std::nullopt)
+      : handle_(handle), owned_(owned), left_(limit) {}
+  ~HandleSource() override {
+    if (owned_) CloseHandle(handle_);
+  }
+  size_t read(char* buffer, size_t n) override {
+    if (left_) n = std::min(n, *left_);
+    if (n == 0) return 0;
+    DWORD got = 0;
+    // A read error, or the end of a pipe, ends the input.
+    if (!ReadFile(handle_, buffer, static_cast<DWORD>(std::min(n, kMostPerCall)), &got, nullptr)) {
+      return 0;
+    }
+    if (left_) *left_ -= got;
+    return got;
+  }
+  std::optional<size_t> left() const override { return left_; }
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+  std::optional<size_t> left_;
+};
+
+class HandleSink : public ByteSink {
+ public:
+  // Written at the end of the file each time when append is set. A failed
+  // write or close puts the system's reason into error, if given.
+  HandleSink(HANDLE handle, bool owned, bool append, std::string* error = nullptr)
+      : handle_(handle), owned_(owned), append_(append), error_(error) {}
+  ~HandleSink() override { finish(); }
+  bool write(const char* data, size_t n) override {
+    if (cutBack_) return true;
+    while (n > 0) {
+      DWORD done = 0;
+      OVERLAPPED at{};
+      OVERLAPPED* where = nullptr;
+      if (offset_ >= 0) {  // written from the start again after a rewind
+        at.Offset = static_cast<DWORD>(offset_);
+        at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+        where = &at;
+      } else if (append_) {  // at the end of the file, whoever else writes to it
+        at.Offset = at.OffsetHigh = 0xFFFFFFFF;
+        where = &at;
+      }
+      if (!WriteFile(handle_, data, static_cast<DWORD>(std::min(n, kMostPerCall)), &done, where)) {
+        return failed();
+      }
+      data += done;
+      n -= done;
+      if (offset_ >= 0) offset_ += done;
+      if (opened_ >= 0 && marks_.advance(done)) guard();
+    }
+    return true;
+  }
+  bool rewind() override {
+    if (!owned_ || handle_ == nullptr || !setSize(0)) return false;
+    offset_ = 0;
+    return true;
+  }
+  bool finish() override {
+    if (!owned_ || handle_ == nullptr) return true;
+    HANDLE guarded = handle_;
+    guardedFile.compare_exchange_strong(guarded, nullptr);  // before the handle can be reused
+    bool closed = CloseHandle(handle_) != 0;
+    handle_ = nullptr;
+    return closed || failed();
+  }
+  // Cut marks count from the file's size at the first mark; the file is only
+  // appended to.
+  bool markEnd(size_t held) override {
+    if (opened_ < 0) {
+      LARGE_INTEGER size{};
+      if (!owned_ || handle_ == nullptr || !isRegularFile(handle_) ||
+          !GetFileSizeEx(handle_, &size)) {
+        return false;
+      }
+      opened_ = size.QuadPart;
+      marks_.mark(held);
+      guardedSize.store(cutSize());
+      guardedFile.store(handle_);  // after the size, so that an event in between cuts no wrong size
+      return true;
+    }
+    marks_.mark(held);
+    guard();
+    return true;
+  }
+  void cutBack() override {
+    LARGE_INTEGER size{};
+    if (opened_ < 0 || !GetFileSizeEx(handle_, &size)) return;
+    if (size.QuadPart > cutSize() && !setSize(cutSize())) failed();
+    cutBack_ = true;
+  }
+
+ private:
+  bool failed() {
+    if (error_ != nullptr) *error_ = reasonOf(GetLastError());
+    return false;
+  }
+  bool setSize(int64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    return SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end) != 0;
+  }
+  int64_t cutSize() const { return opened_ + static_cast<int64_t>(marks_.reached()); }
+  void guard() {
+    if (guardedFile.load() == handle_) guardedSize.store(cutSize());
+  }
+
+  HANDLE handle_;
+  bool owned_;
+  bool append_;
+  std::string* error_;
+  int64_t offset_ = -1;  // where the next write goes after a rewind; -1 before one
+  int64_t opened_ = -1;  // the size when first marked; -1 while the file is not cut back
+  CutMarks marks_;
+  bool cutBack_ = false;
+};
+
+// Standard output or standard error: a console is written in UTF-16, so that
+// the UTF-8 text shows as it is whatever the console's code page; a file or
+// a pipe receives the bytes as they are, with no CR added.
+class StandardSink : public ByteSink {
+ public:
+  explicit StandardSink(DWORD which) : handle_(GetStdHandle(which)), console_(isConsole(handle_)) {}
+  bool write(const char* data, size_t n) override {
+    if (!console_) return HandleSink(handle_, false, false).write(data, n);
+    pending_.append(data, n);
+    size_t complete = completeUtf8(pending_.data(), pending_.size());
+    std::wstring wide = wideText(std::string_view(pending_).substr(0, complete));
+    pending_.erase(0, complete);
+    for (size_t at = 0; at < wide.size();) {
+      DWORD done = 0;
+      DWORD count = static_cast<DWORD>(std::min<size_t>(wide.size() - at, 8192));
+      if (!WriteConsoleW(handle_, wide.data() + at, count, &done, nullptr) || done == 0) {
+        return false;
+      }
+      at += done;
+    }
+    return true;
+  }
+
+ private:
+  // Bytes that are not UTF-8 show as U+FFFD.
+  static std::wstring wideText(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+  }
+
+  HANDLE handle_;
+  bool console_;
+  std::string pending_;  // the start of a UTF-8 sequence that the next write completes
+};
+
+// Standard input; console output is flushed before every read, so a prompt
+// is on the screen before the program waits for its answer. A console is
+// read in UTF-16 and handed on as UTF-8; its Enter gives CR LF, which the
+// text reader reads as a line end as it reads a DOS file's.
+class ConsoleSource : public ByteSource {
+ public:
+  explicit ConsoleSource(TextWriter& console)
+      : handle_(GetStdHandle(STD_INPUT_HANDLE)), console_(console) {}
+  size_t read(char* buffer, size_t n) override {
+    console_.flush();
+    if (!isConsole(handle_)) return HandleSource(handle_, false).read(buffer, n);
+    if (typed_.empty()) {
+      wchar_t wide[1024];
+      DWORD got = 0;
+      if (!ReadConsoleW(handle_, wide, 1024, &got, nullptr) || got == 0) return 0;
+      typed_ = utf8Of(std::wstring_view(wide, got));
+    }
+    size_t count = std::min(n, typed_.size());
+    typed_.copy(buffer, count);
+    typed_.erase(0, count);
+    return count;
+  }
+
+ private:
+  HANDLE handle_;
+  TextWriter& console_;
+  std::string typed_;  // typed text not yet handed on
+};
+
+// The default printer through the print spooler: one print job, of the
+// spooler's text type so that any printer prints it as text (its raw type
+// where the printer's print processor knows no text type).
+class PrinterSink : public ByteSink {
+ public:
+  PrinterSink(HANDLE printer, std::string& error) : printer_(printer), error_(error) {}
+  ~PrinterSink() override { finish(); }
+  bool write(const char* data, size_t n) override {
+    while (n > 0) {
+      DWORD done = 0;
+      if (!WritePrinter(printer_, const_cast<char*>(data),
+                        static_cast<DWORD>(std::min(n, kMostPerCall)), &done) ||
+          done == 0) {
+        error_ = reasonOf(GetLastError());
+        return false;
+      }
+      data += done;
+      n -= done;
+    }
+    return true;
+  }
+  bool finish() override {
+    if (printer_ == nullptr) return true;
+    bool ended = EndDocPrinter(printer_) != 0;
+    if (!ended) error_ = reasonOf(GetLastError());
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    return ended;
+  }
+
+ private:
+  HANDLE printer_;
+  std::string& error_;
+};
+
+constexpr std::string_view kIsDirectory = "Is a directory";
+constexpr std::string_view kNoDefaultPrinter = "there is no default printer";
+constexpr std::string_view kIsReparsePoint = "it is a reparse point";
+constexpr std::string_view kNameNotText =
+    "the name is neither UTF-8 nor text of the ANSI code page";
+
+class WindowsPlatform : public Platform {
+ public:
+  WindowsPlatform()
+      : console_(std::make_unique<StandardSink>(STD_OUTPUT_HANDLE)),
+        consoleInput_(std::make_unique<ConsoleSource>(console_)),
+        errors_(STD_ERROR_HANDLE) {
+    catchConsoleEvents();
+  }
+
+  std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return nullptr;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      lastError_ = kIsDirectory;  // a folder opens, but holds no text
+      return nullptr;
+    }
+    HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    // Read as it was when opened: a file being written meanwhile (an
+    // #include of TEMP.FIL) would otherwise be copied until the disk is full.
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size)) {
+      return std::make_unique<HandleSource>(handle, true, static_cast<size_t>(size.QuadPart));
+    }
+    return std::make_unique<HandleSource>(handle, true);
+  }
+
+  std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return nullptr;
+    HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                    append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    return std::make_unique<HandleSink>(handle, true, append, &lastError_);
+  }
+
+  // Opened without emptying it, so that a run waiting for the lock leaves
+  // the work file of the run that holds it alone; emptied once it is held.
+  // The reparse point itself is opened, never what it leads to.
+  std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return nullptr;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(handle);
+      lastError_ =
+          tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ? msg::kIsSymbolicLink : kIsReparsePoint;
+      return nullptr;
+    }
+    // Windows' locks keep other handles from the bytes they cover, so the one
+    // held is the last byte a file could have, which no run reads or writes.
+    OVERLAPPED last{};
+    last.Offset = 0xFFFFFFFE;
+    last.OffsetHigh = 0x7FFFFFFF;
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &last) &&
+        GetLastError() == ERROR_LOCK_VIOLATION) {
+      writeError(msg::withName(msg::kWaitingForWorkFile, name));
+      LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &last);
+    }
+    auto sink = std::make_unique<HandleSink>(handle, true, false, &lastError_);
+    if (isRegularFile(handle) && !sink->rewind()) return failed(GetLastError());
+    return sink;
+  }
+
+  std::unique_ptr<ByteSink> openPrinter() override {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    std::wstring printer(size, L'\0');
+    if (size == 0 || !GetDefaultPrinterW(printer.data(), &size)) {
+      lastError_ = kNoDefaultPrinter;
+      return nullptr;
+    }
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(printer.data(), &handle, nullptr)) return failed(GetLastError());
+    wchar_t document[] = L"vantorell";
+    for (const wchar_t* type : {L"TEXT", L"RAW"}) {
+      DOC_INFO_1W info{document, nullptr, const_cast<wchar_t*>(type)};
+      if (StartDocPrinterW(handle, 1, reinterpret_cast<BYTE*>(&info)) != 0) {
+        return std::make_unique<PrinterSink>(handle, lastError_);
+      }
+      if (GetLastError() != ERROR_INVALID_DATATYPE) break;
+    }
+    DWORD error = GetLastError();
+    ClosePrinter(handle);
+    return failed(error);
+  }
+
+  std::unique_ptr<ByteSource> openSerialForReading() override {
+    HANDLE handle = CreateFileW(kSerialPort, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    return std::make_unique<HandleSource>(handle, true);
+  }
+
+  std::unique_ptr<ByteSink> openSerialForWriting() override {
+    HANDLE handle = CreateFileW(kSerialPort, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    return std::make_unique<HandleSink>(handle, true, false, &lastError_);
+  }
+
+  TextWriter& console() override { return console_; }
+  TextReader& consoleInput() override { return consoleInput_; }
+
+  void writeError(std::string_view text) override {
+    console_.flush();
+    errors_.write(text.data(), text.size());
+  }
+
+  std::string fileIdentity(const std::string& name) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return "";
+    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return "";
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool regular = isRegularFile(handle) && GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!regular) return "";
+    uint64_t index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+  }
+
+  // The final path of an open handle: links, junctions, "." and ".." all
+  // worked out by the system, as the file it opens is named.
+  std::string resolvedName(const std::string& name) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return "";
+    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return "";
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+      length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length < final.size()) break;
+      final.resize(length + 1);
+    }
+    CloseHandle(handle);
+    if (length == 0) return "";
+    final.resize(length);
+    // "\\?\C:\..." names a drive's file, "\\?\UNC\server\..." a share's.
+    if (final.starts_with(L"\\\\?\\UNC\\")) {
+      final.replace(0, 8, L"\\\\");
+    } else if (final.starts_with(L"\\\\?\\")) {
+      final.erase(0, 4);
+    }
+    return utf8Of(final);
+  }
+
+  std::string lastError() override { return lastError_; }
+
+  std::optional<std::string> environment(const std::string& name) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return std::nullopt;
+    std::wstring value(64, L'\0');
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      DWORD length =
+          GetEnvironmentVariableW(wide.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      if (length < value.size()) {
+        value.resize(length);
+        return utf8Of(value);
+      }
+      value.resize(length);
+    }
+  }
+
+  // Standard input stays the same handle for the whole run, so it is asked once.
+  bool inputIsTerminal() override {
+    if (!inputIsTerminal_) inputIsTerminal_ = isConsole(GetStdHandle(STD_INPUT_HANDLE));
+    return *inputIsTerminal_;
+  }
+
+  TimeOfDay timeOfDay() override {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
+  }
+
+ private:
+  // A name the system can be handed: without a NUL byte (the system would
+  // open the file named by its start) and readable as text.
+  bool wideOf(const std::string& name, std::wstring& wide) {
+    if (name.find('\0') != std::string::npos) {
+      lastError_ = msg::kNameHoldsNul;
+      return false;
+    }
+    wide = wideName(name);
+    if (wide.empty() && !name.empty()) {
+      lastError_ = kNameNotText;
+      return false;
+    }
+    return true;
+  }
+  // Null, with the system's reason kept for lastError.
+  std::nullptr_t failed(DWORD error) {
+    lastError_ = reasonOf(error);
+    return nullptr;
+  }
+
+  static constexpr const wchar_t* kSerialPort = L"\\\\.\\COM1";
+  TextWriter console_;
+  TextReader consoleInput_;
+  StandardSink errors_;
+  std::string lastError_;
+  std::optional<bool> inputIsTerminal_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSystemPlatform() {
+  openStandardHandles();
+  return std::make_unique<WindowsPlatform>();
+}
+
+}  // namespace vantorell
+
+#endif  // _WIN32
