@@ -165,6 +165,8 @@ class CodePagePlatform : public Platform {
     if (!page_.fromUtf8(os_.resolvedName(page_.toUtf8(name)), resolved)) return "";
     return resolved;
   }
+  bool isFolderSeparator(char c) override { return os_.isFolderSeparator(c); }
+  bool isRooted(std::string_view name) override { return os_.isRooted(name); }
   std::string lastError() override { return os_.lastError(); }
 
  private:

@@ -284,14 +284,16 @@ void sendToMessageDevice(Session& s, std::string_view message) {
 
 namespace {
 
-bool isInside(std::string_view folder, std::string_view name) {
+bool isInside(Platform& os, std::string_view folder, std::string_view name) {
   if (!name.starts_with(folder) || name.size() <= folder.size()) return false;
-  return folder.ends_with('/') || name[folder.size()] == '/';
+  return (!folder.empty() && os.isFolderSeparator(folder.back())) ||
+         os.isFolderSeparator(name[folder.size()]);
 }
 
-bool climbsOut(std::string_view name) {
+bool climbsOut(Platform& os, std::string_view name) {
   for (size_t start = 0; start <= name.size();) {
-    size_t end = std::min(name.find('/', start), name.size());
+    size_t end = start;
+    while (end < name.size() && !os.isFolderSeparator(name[end])) ++end;
     if (name.substr(start, end - start) == "..") return true;
     start = end + 1;
   }
@@ -304,19 +306,19 @@ InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
   refused = false;
   const std::string mapped(mapDeviceName(name));
   if (mapped == "CON") return openNamedInput(s, name);
-  refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
+  Platform& os = s.platform;
+  refused = mapped == "PRN" || mapped == "AUX" || os.isRooted(mapped) || climbsOut(os, mapped);
   if (refused) return {};
   std::string_view templateName = s.program.names.inputName;
-  size_t slash = templateName.rfind('/');
-  std::string folder =
-      slash == std::string_view::npos ? "." : std::string(templateName.substr(0, slash + 1));
-  Platform& os = s.platform;
+  size_t folderEnd = templateName.size();
+  while (folderEnd > 0 && !os.isFolderSeparator(templateName[folderEnd - 1])) --folderEnd;
+  std::string folder = folderEnd == 0 ? "." : std::string(templateName.substr(0, folderEnd));
   // The name as it is resolved now is the one opened, so that a link
   // changed in between cannot lead elsewhere.
   std::string resolved = os.resolvedName(mapped);
   if (resolved.empty()) return {};  // no such file
   std::string resolvedFolder = os.resolvedName(folder);
-  refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
+  refused = resolvedFolder.empty() || !isInside(os, resolvedFolder, resolved);
   if (refused) return {};
   return openNamedInput(s, resolved);
 }

@@ -25,16 +25,20 @@ std::optional<UINT> numberOf(std::string_view text) {
 }
 
 // The number of the code page a name gives: the number alone, or after
-// CP, IBM or WINDOWS-; ISO-8859-N; and the Unicode forms, whatever the case.
+// CP, IBM or WINDOWS-; ISO-8859-N; a few names of their own (the Unicode
+// forms among them), whatever the case.
 std::optional<UINT> codePageNumber(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   std::string_view text = name;
-  static constexpr std::pair<std::string_view, UINT> kUnicode[] = {
-      {"UTF-8", CP_UTF8}, {"UTF8", CP_UTF8},   {"UTF-7", CP_UTF7},
-      {"UTF-16", 1200},   {"UTF-16LE", 1200},  {"UTF-16BE", 1201},
-      {"UTF-32", 12000},  {"UTF-32LE", 12000}, {"UTF-32BE", 12001}};
-  for (const auto& [spelling, number] : kUnicode) {
+  // The Unicode forms, and names of other pages that iconv also knows.
+  static constexpr std::pair<std::string_view, UINT> kNamed[] = {
+      {"UTF-8", CP_UTF8},  {"UTF8", CP_UTF8},   {"UTF-7", CP_UTF7}, {"UTF-16", 1200},
+      {"UTF-16LE", 1200},  {"UTF-16BE", 1201},  {"UTF-32", 12000},  {"UTF-32LE", 12000},
+      {"UTF-32BE", 12001}, {"US-ASCII", 20127}, {"ASCII", 20127},   {"LATIN1", 28591},
+      {"KOI8-R", 20866},   {"KOI8-U", 21866},   {"SHIFT_JIS", 932}, {"SJIS", 932},
+      {"GBK", 936},        {"BIG5", 950},       {"EUC-KR", 949},    {"EUC-JP", 20932}};
+  for (const auto& [spelling, number] : kNamed) {
     if (text == spelling) return number;
   }
   if (text.starts_with("ISO-8859-")) {

@@ -545,6 +545,14 @@ class WindowsPlatform : public Platform {
     return utf8Of(final);
   }
 
+  bool isFolderSeparator(char c) override { return c == '/' || c == '\\'; }
+  // A name from the root of its drive or share, or on another drive.
+  bool isRooted(std::string_view name) override {
+    bool drive = name.size() >= 2 && name[1] == ':' &&
+                 ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive || (!name.empty() && isFolderSeparator(name[0]));
+  }
+
   std::string lastError() override { return lastError_; }
 
   std::optional<std::string> environment(const std::string& name) override {

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine (after `cmake --preset windows &&
+# cmake --build --preset windows`): the unit tests, the end-to-end cases, the
+# examples and the Windows cases, all in one Wine prefix kept in the build
+# folder, with one Wine server kept running for all of them.
+#   run_wine_tests.sh [CTEST-ARGUMENTS...]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export WINEDEBUG=-all WINEPREFIX=$PWD/build/windows/wineprefix LC_ALL=C.UTF-8
+# The first run makes the prefix (about five seconds); later ones reuse it.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1 || true
+fi
+/usr/lib/wine/wineserver --persistent
+trap '/usr/lib/wine/wineserver --kill || true' EXIT
+# Wine's own services start here, with nothing of a test's output, which
+# CTest would otherwise wait for as long as they run.
+/usr/lib/wine/wine64 wineboot < /dev/null > /dev/null 2>&1
+ctest --preset windows -j "$(nproc)" "$@"

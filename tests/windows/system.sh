@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Windows build against the system under Wine: Ctrl-C cuts a document
+# back, two runs share the work file in turn, the code pages read as the
+# Linux build reads them, and the printer is the spooler's default one.
+#   system.sh PROGRAM-UNDER-WINE LINUX-PROGRAM
+source "$(dirname "$0")/../system/common.sh"
+linux=$2
+set -m  # background runs keep the default action of SIGINT
+
+size() { stat -c %s "$1"; }
+
+# Ctrl-C: Wine hands SIGINT to the program as the console's Ctrl-C event. A
+# document of some 400 KB with console messages in its middle, the console
+# a pipe that nobody reads: the run stops there, its document half-written.
+line=$(printf 'x%.0s' {1..400})
+{
+  for ((i = 0; i < 5000; i++)); do echo "text line $i of the document, long enough to count"; done
+  for ((i = 0; i < 400; i++)); do echo "[[P $line]]"; done
+  echo "the last line"
+} > long.txt
+mkfifo console
+exec 3<> console
+printf 'earlier text\n' > out.txt
+"$binary" --quiet long.txt out.txt > console 2> /dev/null < /dev/null &
+run=$!
+for ((tries = 0; tries < 2000 && $(size out.txt) <= 13; tries++)); do sleep 0.01; done
+sleep 0.3
+kill -s INT $run
+wait $run
+status=$?
+exec 3<&-
+check "Ctrl-C cut the document in the middle" test "$(size long.txt)" -gt 13
+# STATUS_CONTROL_C_EXIT (0xC000013A), as the console's own handler ends a
+# program; Wine hands on its low byte.
+check "Ctrl-C ends the run as Windows ends it (status $status)" test $status -eq $((0x3A))
+check "Ctrl-C leaves the output as it was" same out.txt $'earlier text\n'
+
+# The work file: a run that holds it (waiting for its answer at its prompt) keeps a second
+# run waiting, which says so once and then writes its own document.
+waiting="vantorell: waiting for the work file 'TEMP.FIL', which another run holds"
+printf 'first\n#input NAME,,name\nNAME\n' > held.txt
+printf 'second\n' > second.txt
+mkfifo answer
+"$binary" held.txt held.out < answer > held.console 2> held.err &
+holder=$!
+exec 4> answer
+# The prompt shows once the run holds the work file.
+tries=0
+while ! grep -q name held.console && [ $tries -lt 2000 ]; do
+  sleep 0.01
+  tries=$((tries + 1))
+done
+"$binary" --quiet second.txt second.out > /dev/null 2> second.err &
+second=$!
+tries=0
+while [ ! -s second.err ] && [ $tries -lt 1000 ]; do
+  sleep 0.01
+  tries=$((tries + 1))
+done
+check "the second run waits while the first holds the work file" test ! -e second.out
+echo Ann >&4
+exec 4>&-
+wait $holder
+check "the holding run ends with status 0" test $? -eq 0
+wait $second
+check "the waiting run ends with status 0" test $? -eq 0
+check "the waiting run says once that it waits" same second.err "$waiting"$'\n'
+check "each run writes its own document" same held.out $'first\nAnn\n'
+check "the waiting run writes its document" same second.out $'second\n'
+
+# The code pages: every character of the Basic Multilingual Plane, 64 a
+# line, read into the code page and written back, gives the same work file,
+# document and reports as the Linux build (which reads its pages with iconv).
+perl -CO -e 'no warnings; my $n = 0;
+  for (0x80 .. 0xD7FF, 0xE000 .. 0xFFFD) { print chr($_); print "\n" if ++$n % 64 == 0 }' > plane.txt
+for page in 437 850 858 866 1252; do
+  mkdir -p "linux-$page" "windows-$page"
+  (cd "linux-$page" && "$linux" --quiet --codepage=$page ../plane.txt out.txt > /dev/null 2> err.txt)
+  (cd "windows-$page" && "$binary" --quiet --codepage=$page ../plane.txt out.txt > /dev/null 2> err.txt)
+  if [ "$page" = 858 ] && grep -q "unknown code page '858'" "windows-$page/err.txt"; then
+    echo "code page 858: skipped, Wine has no table for it (Windows has)"
+    continue
+  fi
+  for file in TEMP.FIL out.txt err.txt; do
+    check "code page $page: $file as on Linux" cmp -s "linux-$page/$file" "windows-$page/$file"
+  done
+done
+
+# PRN: goes to the spooler's default printer. Without one, the run says so.
+printf 'to the printer\n' > printed.txt
+if command -v lpstat > /dev/null && lpstat -d 2> /dev/null | grep -q ':'; then
+  "$binary" --quiet printed.txt PRN: > /dev/null 2> printed.err
+  check "a printed document ends with status 0" test $? -eq 0
+  check "a printed document reports nothing" same printed.err ""
+else
+  "$binary" --quiet printed.txt PRN: > /dev/null 2> printed.err
+  check "no default printer ends the run with status 1" test $? -eq 1
+  check "no default printer: the report says why" same printed.err "Fatal Error:-
+Cannot open output file 
+vantorell: cannot open output 'PRN:': there is no default printer
+"
+fi
+finish
