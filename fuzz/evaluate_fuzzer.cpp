@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantorell::MemoryPlatform os;
   vantorell::Session s(os);
   vantorell::resetCalculator(s);
-  s.run.finalPass = (flags & 1) != 0;
-  s.run.passTwoRuns = (flags & 2) != 0 || s.run.finalPass ? 1 : 0;
+  if ((flags & 1) != 0) {
+    s.enterPass(vantorell::Pass::Three);
+  } else if ((flags & 2) != 0) {
+    s.enterPass(vantorell::Pass::Two);
+  }
 
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string line;
@@ -57,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vantorell::resetFieldOptions(s);
     if ((flags & 4) != 0) s.line.options.set(vantorell::field::BlankIfZero);
     if ((flags & 8) != 0) s.line.options.set(vantorell::field::OwnWidth);
-    shown.clear();  // formatResult appends the value's text
-    vantorell::formatResult(s, shown, result);
+    shown.clear();  // appendResult appends the value's text
+    vantorell::appendResult(s, shown, result);
     require(
         s.line.options.any(vantorell::field::OwnWidth) || shown.size() >= s.line.fieldText.size(),
         "a value fills its field");

@@ -34,7 +34,8 @@ bool readAnswersFile(Session& s) {
       s.platform.writeError(where + ":" + std::to_string(record + 1) + ": " +
                             std::to_string(table.fieldCount(record)) +
                             " fields, but the header names " + std::to_string(columns) +
-                            " columns; the fields past them are ignored\n");
+                            (columns == 1 ? " column" : " columns") +
+                            "; the fields past them are ignored\n");
     }
   }
   if (table.size() == 1) {

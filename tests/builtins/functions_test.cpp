@@ -257,7 +257,7 @@ TEST(BuiltinTable, ClearGivesTheValueStacksSum) {
 TEST(Functions, RowWithoutAFunctionIsReported) {
   for (int row : {0, kAnswerRow, kSumRow, kBuiltinRowCount + 1}) {
     Calculator calc;
-    calc.s.run.finalPass = true;
+    calc.s.enterPass(Pass::Three);
     double result = 99.0;
     EXPECT_FALSE(callBuiltin(calc.s, row, 1.0, result)) << row;
     EXPECT_EQ(result, 99.0) << row;
@@ -295,12 +295,12 @@ TEST(Functions, ListLongerThanTheArgumentStackLosesItsFirstValues) {
 TEST(Functions, FailedArgumentTakesNothing) {
   Calculator calc;
   calc.eval("MAX(4,1/0)");  // the comma's right operand fails: nothing pushed
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 0);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 0);
   calc.eval("MAX(4,5,1/0)");
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 4);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 4);
   calc.eval("MAX(7,8");
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 7);
-  EXPECT_EQ(calc.s.program.arguments.slots[2], 4);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 7);
+  EXPECT_EQ(calc.s.program.arguments.at(2), 4);
 }
 
 TEST(Functions, RandomNumbersComeFromTheGenerator) {

@@ -14,7 +14,7 @@ add_subdirectory(${VANTORELL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUD
 file(GLOB_RECURSE UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/hardening/system_files_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
-target_link_libraries(unit_tests PRIVATE vantorell_core gtest gtest_main)
+target_link_libraries(unit_tests PRIVATE vantorell_driver gtest gtest_main)
 target_link_options(unit_tests PRIVATE -static)
 
 # The program as the Linux scripts run it: Wine, with a UTF-8 locale so that
