@@ -74,3 +74,12 @@ set(VANTORELL_LINUX_PROGRAM ${CMAKE_SOURCE_DIR}/build/release/vantorell
 add_test(NAME windows/system
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/system.sh ${VANTORELL_UNDER_WINE}
                  ${VANTORELL_LINUX_PROGRAM})
+
+# The zip that `cpack --preset windows` makes.
+add_test(NAME windows/package
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/package_test.sh ${CMAKE_CPACK_COMMAND}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR} ${PROJECT_VERSION})
+
+# The DLLs the program needs, all of them part of every Windows.
+add_test(NAME windows/dlls COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/dll_test.sh
+                                   ${CMAKE_OBJDUMP} $<TARGET_FILE:vantorell>)
