@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/messages.h"
@@ -348,18 +349,45 @@ class ConsoleSource : public ByteSource {
   std::string typed_;  // typed text not yet handed on
 };
 
+// The print spooler's calls, from winspool.drv loaded when the printer is
+// first opened: a run that prints nothing spares loading it at start-up.
+struct Spooler {
+  decltype(&GetDefaultPrinterW) getDefaultPrinter = nullptr;
+  decltype(&OpenPrinterW) openPrinter = nullptr;
+  decltype(&StartDocPrinterW) startDocPrinter = nullptr;
+  decltype(&WritePrinter) writePrinter = nullptr;
+  decltype(&EndDocPrinter) endDocPrinter = nullptr;
+  decltype(&ClosePrinter) closePrinter = nullptr;
+
+  // False, with the system's error, when the spooler cannot be loaded.
+  bool load() {
+    if (closePrinter != nullptr) return true;
+    HMODULE module = LoadLibraryExW(L"winspool.drv", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return false;
+    auto find = [module](auto& call, const char* name) {
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(
+          reinterpret_cast<void*>(GetProcAddress(module, name)));
+      return call != nullptr;
+    };
+    return find(getDefaultPrinter, "GetDefaultPrinterW") && find(openPrinter, "OpenPrinterW") &&
+           find(startDocPrinter, "StartDocPrinterW") && find(writePrinter, "WritePrinter") &&
+           find(endDocPrinter, "EndDocPrinter") && find(closePrinter, "ClosePrinter");
+  }
+};
+
 // The default printer through the print spooler: one print job, of the
 // spooler's text type so that any printer prints it as text (its raw type
 // where the printer's print processor knows no text type).
 class PrinterSink : public ByteSink {
  public:
-  PrinterSink(HANDLE printer, std::string& error) : printer_(printer), error_(error) {}
+  PrinterSink(const Spooler& spooler, HANDLE printer, std::string& error)
+      : spooler_(spooler), printer_(printer), error_(error) {}
   ~PrinterSink() override { finish(); }
   bool write(const char* data, size_t n) override {
     while (n > 0) {
       DWORD done = 0;
-      if (!WritePrinter(printer_, const_cast<char*>(data),
-                        static_cast<DWORD>(std::min(n, kMostPerCall)), &done) ||
+      if (!spooler_.writePrinter(printer_, const_cast<char*>(data),
+                                 static_cast<DWORD>(std::min(n, kMostPerCall)), &done) ||
           done == 0) {
         error_ = reasonOf(GetLastError());
         return false;
@@ -371,14 +399,15 @@ class PrinterSink : public ByteSink {
   }
   bool finish() override {
     if (printer_ == nullptr) return true;
-    bool ended = EndDocPrinter(printer_) != 0;
+    bool ended = spooler_.endDocPrinter(printer_) != 0;
     if (!ended) error_ = reasonOf(GetLastError());
-    ClosePrinter(printer_);
+    spooler_.closePrinter(printer_);
     printer_ = nullptr;
     return ended;
   }
 
  private:
+  const Spooler& spooler_;
   HANDLE printer_;
   std::string& error_;
 };
@@ -461,25 +490,26 @@ class WindowsPlatform : public Platform {
   }
 
   std::unique_ptr<ByteSink> openPrinter() override {
+    if (!spooler_.load()) return failed(GetLastError());
     DWORD size = 0;
-    GetDefaultPrinterW(nullptr, &size);
+    spooler_.getDefaultPrinter(nullptr, &size);
     std::wstring printer(size, L'\0');
-    if (size == 0 || !GetDefaultPrinterW(printer.data(), &size)) {
+    if (size == 0 || !spooler_.getDefaultPrinter(printer.data(), &size)) {
       lastError_ = kNoDefaultPrinter;
       return nullptr;
     }
     HANDLE handle = nullptr;
-    if (!OpenPrinterW(printer.data(), &handle, nullptr)) return failed(GetLastError());
+    if (!spooler_.openPrinter(printer.data(), &handle, nullptr)) return failed(GetLastError());
     wchar_t document[] = L"vantorell";
     for (const wchar_t* type : {L"TEXT", L"RAW"}) {
       DOC_INFO_1W info{document, nullptr, const_cast<wchar_t*>(type)};
-      if (StartDocPrinterW(handle, 1, reinterpret_cast<BYTE*>(&info)) != 0) {
-        return std::make_unique<PrinterSink>(handle, lastError_);
+      if (spooler_.startDocPrinter(handle, 1, reinterpret_cast<BYTE*>(&info)) != 0) {
+        return std::make_unique<PrinterSink>(spooler_, handle, lastError_);
       }
       if (GetLastError() != ERROR_INVALID_DATATYPE) break;
     }
     DWORD error = GetLastError();
-    ClosePrinter(handle);
+    spooler_.closePrinter(handle);
     return failed(error);
   }
 
@@ -609,6 +639,7 @@ class WindowsPlatform : public Platform {
   TextWriter console_;
   TextReader consoleInput_;
   StandardSink errors_;
+  Spooler spooler_;
   std::string lastError_;
   std::optional<bool> inputIsTerminal_;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program needs no DLL beyond those every Windows has: the system's own
-# (KERNEL32, the C runtime msvcrt that Windows ships, the print spooler's
-# WINSPOOL.DRV); the C++ runtime and the threads library are linked in.
+# (KERNEL32 and the C runtime msvcrt that Windows ships; the print spooler's
+# winspool.drv is loaded when a document is printed). The C++ runtime and the
+# threads library are linked in.
 #   dll_test.sh OBJDUMP PROGRAM.exe
 set -u
 needed=$("$1" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
@@ -9,7 +10,7 @@ needed=$("$1" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
 failed=0
 for dll in $needed; do
   case "${dll,,}" in
-    kernel32.dll | msvcrt.dll | winspool.drv) ;;
+    kernel32.dll | msvcrt.dll) ;;
     *) echo "needs $dll, which not every Windows has"; failed=1 ;;
   esac
 done
