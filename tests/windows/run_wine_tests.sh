@@ -11,7 +11,8 @@ export WINEDEBUG=-all WINEPREFIX=$PWD/build/windows/wineprefix LC_ALL=C.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1 || true
 fi
-/usr/lib/wine/wineserver --persistent
+# The prefix's server, kept running between the tests (it may run already).
+/usr/lib/wine/wineserver --persistent 2> /dev/null || true
 trap '/usr/lib/wine/wineserver --kill || true' EXIT
 # Wine's own services start here, with nothing of a test's output, which
 # CTest would otherwise wait for as long as they run.
