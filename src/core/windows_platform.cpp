@@ -358,6 +358,8 @@ struct Spooler {
   decltype(&WritePrinter) writePrinter = nullptr;
   decltype(&EndDocPrinter) endDocPrinter = nullptr;
   decltype(&ClosePrinter) closePrinter = nullptr;
+  decltype(&GetPrinterW) getPrinter = nullptr;
+  decltype(&EnumPrintProcessorDatatypesW) enumDatatypes = nullptr;
 
   // False, with the system's error, when the spooler cannot be loaded.
   bool load() {
@@ -371,13 +373,34 @@ struct Spooler {
     };
     return find(getDefaultPrinter, "GetDefaultPrinterW") && find(openPrinter, "OpenPrinterW") &&
            find(startDocPrinter, "StartDocPrinterW") && find(writePrinter, "WritePrinter") &&
-           find(endDocPrinter, "EndDocPrinter") && find(closePrinter, "ClosePrinter");
+           find(endDocPrinter, "EndDocPrinter") && find(getPrinter, "GetPrinterW") &&
+           find(enumDatatypes, "EnumPrintProcessorDatatypesW") &&
+           find(closePrinter, "ClosePrinter");
+  }
+
+  // The spooler's text type where the printer's print processor knows it, so
+  // that any printer prints the document as text; the raw type elsewhere.
+  const wchar_t* documentType(HANDLE printer) const {
+    DWORD size = 0, count = 0;
+    getPrinter(printer, 2, nullptr, 0, &size);
+    std::vector<BYTE> queue(size);
+    if (size == 0 || !getPrinter(printer, 2, queue.data(), size, &size)) return L"RAW";
+    wchar_t* processor = reinterpret_cast<PRINTER_INFO_2W*>(queue.data())->pPrintProcessor;
+    size = 0;
+    enumDatatypes(nullptr, processor, 1, nullptr, 0, &size, &count);
+    std::vector<BYTE> types(size);
+    if (size == 0 || !enumDatatypes(nullptr, processor, 1, types.data(), size, &size, &count)) {
+      return L"RAW";
+    }
+    auto names = reinterpret_cast<const DATATYPES_INFO_1W*>(types.data());
+    for (DWORD i = 0; i < count; ++i) {
+      if (std::wstring_view(names[i].pName) == L"TEXT") return L"TEXT";
+    }
+    return L"RAW";
   }
 };
 
-// The default printer through the print spooler: one print job, of the
-// spooler's text type so that any printer prints it as text (its raw type
-// where the printer's print processor knows no text type).
+// The default printer through the print spooler: one print job.
 class PrinterSink : public ByteSink {
  public:
   PrinterSink(const Spooler& spooler, HANDLE printer, std::string& error)
@@ -501,12 +524,9 @@ class WindowsPlatform : public Platform {
     HANDLE handle = nullptr;
     if (!spooler_.openPrinter(printer.data(), &handle, nullptr)) return failed(GetLastError());
     wchar_t document[] = L"vantorell";
-    for (const wchar_t* type : {L"TEXT", L"RAW"}) {
-      DOC_INFO_1W info{document, nullptr, const_cast<wchar_t*>(type)};
-      if (spooler_.startDocPrinter(handle, 1, reinterpret_cast<BYTE*>(&info)) != 0) {
-        return std::make_unique<PrinterSink>(spooler_, handle, lastError_);
-      }
-      if (GetLastError() != ERROR_INVALID_DATATYPE) break;
+    DOC_INFO_1W info{document, nullptr, const_cast<wchar_t*>(spooler_.documentType(handle))};
+    if (spooler_.startDocPrinter(handle, 1, reinterpret_cast<BYTE*>(&info)) != 0) {
+      return std::make_unique<PrinterSink>(spooler_, handle, lastError_);
     }
     DWORD error = GetLastError();
     spooler_.closePrinter(handle);
@@ -534,10 +554,7 @@ class WindowsPlatform : public Platform {
   }
 
   std::string fileIdentity(const std::string& name) override {
-    std::wstring wide;
-    if (!wideOf(name, wide)) return "";
-    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = openToLookAt(name);
     if (handle == INVALID_HANDLE_VALUE) return "";
     BY_HANDLE_FILE_INFORMATION info{};
     bool regular = isRegularFile(handle) && GetFileInformationByHandle(handle, &info);
@@ -550,10 +567,7 @@ class WindowsPlatform : public Platform {
   // The final path of an open handle: links, junctions, "." and ".." all
   // worked out by the system, as the file it opens is named.
   std::string resolvedName(const std::string& name) override {
-    std::wstring wide;
-    if (!wideOf(name, wide)) return "";
-    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = openToLookAt(name);
     if (handle == INVALID_HANDLE_VALUE) return "";
     std::wstring final(MAX_PATH, L'\0');
     DWORD length = 0;
@@ -628,6 +642,14 @@ class WindowsPlatform : public Platform {
       return false;
     }
     return true;
+  }
+  // A handle that reads nothing of the file or folder name reaches, only what
+  // the system knows of it; INVALID_HANDLE_VALUE when there is none.
+  HANDLE openToLookAt(const std::string& name) {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   }
   // Null, with the system's reason kept for lastError.
   std::nullptr_t failed(DWORD error) {

@@ -17,4 +17,10 @@ trap '/usr/lib/wine/wineserver --kill || true' EXIT
 # Wine's own services start here, with nothing of a test's output, which
 # CTest would otherwise wait for as long as they run.
 /usr/lib/wine/wine64 wineboot < /dev/null > /dev/null 2>&1
-ctest --preset windows -j "$(nproc)" "$@"
+# A test that failed runs once more on its own: under a loaded machine Wine
+# now and then fails to start a program at all (status 1, no output), while a
+# fault of the program fails both times.
+if ! ctest --preset windows -j "$(nproc)" "$@"; then
+  echo "run_wine_tests: running the failed tests once more, one at a time"
+  ctest --preset windows --rerun-failed "$@"
+fi

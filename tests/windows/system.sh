@@ -86,12 +86,34 @@ for page in 437 850 858 866 1252; do
   done
 done
 
-# PRN: goes to the spooler's default printer. Without one, the run says so.
-printf 'to the printer\n' > printed.txt
-if command -v lpstat > /dev/null && lpstat -d 2> /dev/null | grep -q ':'; then
+# PRN: goes to the spooler's default printer, Wine's being CUPS's: a job for
+# the document and one for the messages, each with its bytes. Without a
+# default printer the run says so.
+printf 'to the printer\n[[M PRN:]]\n[[P first message]]\n[[P second message]]\n' > printed.txt
+destination=$(lpstat -d 2> /dev/null | sed -n 's/^system default destination: //p')
+if [ -n "$destination" ]; then
+  jobs_of() { lpstat -W "$1" -o "$destination" 2> /dev/null | awk '{print $1}' | sort; }
+  before=$(jobs_of all)
   "$binary" --quiet printed.txt PRN: > /dev/null 2> printed.err
   check "a printed document ends with status 0" test $? -eq 0
   check "a printed document reports nothing" same printed.err ""
+  # The new jobs in the order of their numbers, which end the names.
+  mapfile -t jobs < <(comm -13 <(echo "$before") <(jobs_of all) |
+                      awk '{n = $1; sub(/.*-/, "", n); print n, $1}' | sort -n | cut -d' ' -f2)
+  check "the document and the messages are a job each (${jobs[*]})" test ${#jobs[@]} -eq 2
+  spool=$(awk '$1 == "RequestRoot" {print $2}' /etc/cups/cups-files.conf 2> /dev/null)
+  spool=${spool:-/var/spool/cups}
+  for ((tries = 0; tries < 600; tries++)); do
+    [ "$(comm -12 <(printf '%s\n' "${jobs[@]}" | sort) <(jobs_of completed) | wc -l)" -eq ${#jobs[@]} ] &&
+      break
+    sleep 0.1
+  done
+  # The document goes to the spooler when it ends, the messages when the program does.
+  check "the first job holds the document" \
+    cmp -s "$spool/$(printf 'd%05d-001' "${jobs[0]##*-}")" \
+    <(printf 'to the printer\n%10s\n%19s\n%20s\n' "" "" "")
+  check "the second job holds the messages" \
+    same "$spool/$(printf 'd%05d-001' "${jobs[1]##*-}")" " first message second message"
 else
   "$binary" --quiet printed.txt PRN: > /dev/null 2> printed.err
   check "no default printer ends the run with status 1" test $? -eq 1

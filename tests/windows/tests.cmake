@@ -28,43 +28,24 @@ exec '${CMAKE_CROSSCOMPILING_EMULATOR}' '$<TARGET_FILE:vantorell>' \"$@\"
 # Skipped cases, one a line: the case's name (unit_tests/ and the name of a
 # unit test for one of those), a colon and why it cannot hold.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/windows/skipped.txt SKIPPED_LINES REGEX "^[^#]")
-set(SKIPPED_CASES "")
+set(VANTORELL_SKIPPED_TESTS "")
 foreach(line ${SKIPPED_LINES})
   string(REGEX REPLACE ":.*" "" skipped ${line})
-  list(APPEND SKIPPED_CASES ${skipped})
+  list(APPEND VANTORELL_SKIPPED_TESTS ${skipped})
 endforeach()
 
 # One Wine process runs the unit tests, but those skipped: a process per test
 # would start Wine 300 times.
-set(SKIPPED_UNIT_TESTS ${SKIPPED_CASES})
+set(SKIPPED_UNIT_TESTS ${VANTORELL_SKIPPED_TESTS})
 list(FILTER SKIPPED_UNIT_TESTS INCLUDE REGEX "^unit_tests/")
 list(TRANSFORM SKIPPED_UNIT_TESTS REPLACE "^unit_tests/" "")
 list(JOIN SKIPPED_UNIT_TESTS ":" SKIPPED_UNIT_FILTER)
 add_test(NAME unit_tests COMMAND unit_tests --gtest_filter=-${SKIPPED_UNIT_FILTER})
 
-file(GLOB_RECURSE E2E_CASE_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/cases/*/cmd
-     ${CMAKE_CURRENT_SOURCE_DIR}/windows/cases/*/cmd)
-foreach(cmd_file ${E2E_CASE_FILES})
-  get_filename_component(case_dir ${cmd_file} DIRECTORY)
-  file(RELATIVE_PATH case_name ${CMAKE_CURRENT_SOURCE_DIR} ${case_dir})
-  string(REGEX REPLACE "^e2e/cases/" "e2e/" case_name ${case_name})
-  string(REGEX REPLACE "^windows/cases/" "windows/" case_name ${case_name})
-  add_test(NAME ${case_name}
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_case.sh ${VANTORELL_UNDER_WINE} ${case_dir})
-  if(case_name IN_LIST SKIPPED_CASES)
-    set_tests_properties(${case_name} PROPERTIES DISABLED TRUE)
-  endif()
-endforeach()
-
-file(GLOB EXAMPLE_TEMPLATES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.txt)
-foreach(template ${EXAMPLE_TEMPLATES})
-  get_filename_component(example ${template} NAME_WE)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/examples/${example}.expected)
-    add_test(NAME examples/${example}
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_example.sh ${VANTORELL_UNDER_WINE}
-                     ${template})
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/cases.cmake)
+vantorell_add_cases(${VANTORELL_UNDER_WINE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/cases e2e)
+vantorell_add_cases(${VANTORELL_UNDER_WINE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/cases windows)
+vantorell_add_examples(${VANTORELL_UNDER_WINE})
 
 # The Linux build, beside which the code pages are compared.
 set(VANTORELL_LINUX_PROGRAM ${CMAKE_SOURCE_DIR}/build/release/vantorell
