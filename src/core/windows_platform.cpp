@@ -41,6 +41,19 @@ std::string utf8Of(std::wstring_view text) {
   return utf8;
 }
 
+size_t completeUtf8(std::string_view text) {
+  const size_t n = text.size();
+  for (size_t back = 1; back <= std::min<size_t>(3, n); ++back) {
+    auto byte = static_cast<unsigned char>(text[n - back]);
+    if (byte < 0x80) return n;
+    if (byte < 0xC0) continue;                 // a continuation byte: the lead lies further back
+    if (byte < 0xC2 || byte > 0xF4) return n;  // no lead byte: nothing to wait for
+    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
 namespace {
 
 // The document file that Ctrl-C, Ctrl-Break or closing the console cuts
@@ -128,19 +141,6 @@ std::string reasonOf(DWORD error) {
   }
   if (wide.empty()) return "Windows error " + std::to_string(error);
   return utf8Of(wide);
-}
-
-// The length of the start of data that holds no UTF-8 sequence cut off at
-// its end; the rest waits for the bytes that complete it.
-size_t completeUtf8(const char* data, size_t n) {
-  for (size_t back = 1; back <= std::min<size_t>(3, n); ++back) {
-    auto byte = static_cast<unsigned char>(data[n - back]);
-    if (byte < 0x80) return n;
-    if (byte < 0xC0) continue;  // a continuation byte: the lead lies further back
-    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    return length > back ? n - back : n;
-  }
-  return n;
 }
 
 bool isConsole(HANDLE handle) {
@@ -287,12 +287,25 @@ class HandleSink : public ByteSink {
 class StandardSink : public ByteSink {
  public:
   explicit StandardSink(DWORD which) : handle_(GetStdHandle(which)), console_(isConsole(handle_)) {}
+  // A sequence still cut off at the end shows as U+FFFD.
+  ~StandardSink() override { writeConsole(pending_); }
   bool write(const char* data, size_t n) override {
     if (!console_) return HandleSink(handle_, false, false).write(data, n);
     pending_.append(data, n);
-    size_t complete = completeUtf8(pending_.data(), pending_.size());
-    std::wstring wide = wideText(std::string_view(pending_).substr(0, complete));
+    size_t complete = completeUtf8(pending_);
+    bool written = writeConsole(std::string_view(pending_).substr(0, complete));
     pending_.erase(0, complete);
+    return written;
+  }
+
+ private:
+  // Bytes that are not UTF-8 show as U+FFFD.
+  bool writeConsole(std::string_view text) {
+    if (text.empty()) return true;
+    const int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
     for (size_t at = 0; at < wide.size();) {
       DWORD done = 0;
       DWORD count = static_cast<DWORD>(std::min<size_t>(wide.size() - at, 8192));
@@ -302,17 +315,6 @@ class StandardSink : public ByteSink {
       at += done;
     }
     return true;
-  }
-
- private:
-  // Bytes that are not UTF-8 show as U+FFFD.
-  static std::wstring wideText(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
   }
 
   HANDLE handle_;

@@ -3,6 +3,7 @@
 #pragma once
 #ifdef _WIN32
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ std::wstring wideName(std::string_view name);
 
 // The UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string utf8Of(std::wstring_view text);
+
+// The length of the start of text that ends with no UTF-8 sequence cut off;
+// the rest waits for the bytes that complete it.
+size_t completeUtf8(std::string_view text);
 
 }  // namespace vantorell
 

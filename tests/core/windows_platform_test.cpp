@@ -52,6 +52,26 @@ TEST(WindowsNames, Utf16AndBack) {
   EXPECT_EQ(utf8Of(L"\U0001F600"), "\xF0\x9F\x98\x80");                 // a surrogate pair
 }
 
+// What the console is written in UTF-16 at once: all but a sequence cut off.
+TEST(WindowsNames, CompleteUtf8BeforeACutOffSequence) {
+  struct Case {
+    std::string_view text;
+    size_t complete;
+  };
+  for (const Case& c : {Case{"", 0},
+                        {"abc", 3},
+                        {"a\xC3", 1},
+                        {"a\xC3\xA9", 3},
+                        {"\xE2\x82", 0},
+                        {"\xE2\x82\xAC", 3},
+                        {"x\xF0\x9F\x98", 1},
+                        {"x\xF0\x9F\x98\x80", 5},
+                        {"\x80\x80", 2},
+                        {"a\xFF", 2}}) {
+    EXPECT_EQ(completeUtf8(c.text), c.complete) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 TEST(WindowsCodePages, NamesOfOnePage) {
   std::array<std::optional<char32_t>, 256> number{}, other{};
   ASSERT_EQ(readSystemCodePage("850", number), SystemCodePage::Read);
