@@ -100,5 +100,20 @@ TEST_F(SystemPlatformFiles, AnyReadEmptiesARewoundFile) {
   EXPECT_EQ(contents("work"), "");
 }
 
+// Two runs appending to one output: each write lands at the end of the file
+// as it then is, whatever the other wrote since.
+TEST_F(SystemPlatformFiles, AppendedWritesGoToTheEndOfTheFile) {
+  {
+    std::ofstream earlier(path("work"), std::ios::binary);
+    earlier << "earlier\n";
+  }
+  auto first = os_->openFileForWriting(path("work"), true);
+  auto second = os_->openFileForWriting(path("work"), true);
+  write(*first, "one\n");
+  write(*second, "two\n");
+  write(*first, "three\n");
+  EXPECT_EQ(contents("work"), "earlier\none\ntwo\nthree\n");
+}
+
 }  // namespace
 }  // namespace vantorell
