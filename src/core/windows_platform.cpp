@@ -143,6 +143,11 @@ std::string reasonOf(DWORD error) {
   return utf8Of(wide);
 }
 
+bool isFolder(const std::wstring& name) {
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0;
@@ -455,9 +460,8 @@ class WindowsPlatform : public Platform {
   std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override {
     std::wstring wide;
     if (!wideOf(name, wide)) return nullptr;
-    DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      lastError_ = kIsDirectory;  // a folder opens, but holds no text
+    if (isFolder(wide)) {
+      lastError_ = kIsDirectory;  // a folder holds no text
       return nullptr;
     }
     HANDLE handle =
@@ -475,6 +479,10 @@ class WindowsPlatform : public Platform {
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
     std::wstring wide;
     if (!wideOf(name, wide)) return nullptr;
+    if (isFolder(wide)) {
+      lastError_ = kIsDirectory;  // said as on Linux, where Windows denies access
+      return nullptr;
+    }
     HANDLE handle =
         CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                     append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
