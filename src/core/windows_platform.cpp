@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/messages.h"
@@ -61,7 +63,13 @@ namespace {
 // thread of its own and reaches no Session, so this is the one piece of
 // state that belongs to the process; null: no file.
 std::atomic<HANDLE> guardedFile{nullptr};
-std::atomic<int64_t> guardedSize{0};
+std::atomic<int64_t> guardedStart{-1};  // where the document being written begins; -1: none
+std::atomic<int64_t> guardedEnd{0};     // where the run's bytes of it end
+// The finished documents held back in memory, which an ending event writes
+// first; and where in the file their writing began, while it goes on (-1).
+std::atomic<const char*> guardedHeld{nullptr};
+std::atomic<int64_t> guardedHeldSize{0};
+std::atomic<int64_t> guardedHeldAt{-1};
 std::atomic<HANDLE> mainThread{nullptr};
 
 // The main thread is stopped first, so that it writes nothing after the cut;
@@ -72,12 +80,31 @@ BOOL WINAPI cutBackAndEnd(DWORD event) {
     return FALSE;
   }
   if (HANDLE thread = mainThread.load()) SuspendThread(thread);
+  // Only the run's own bytes go: the document is cut back when nothing
+  // another program wrote follows them.
   HANDLE file = guardedFile.load();
+  const int64_t start = guardedStart.load();
   LARGE_INTEGER size{};
-  if (file != nullptr && GetFileSizeEx(file, &size) && size.QuadPart > guardedSize.load()) {
+  if (file != nullptr && start >= 0 && GetFileSizeEx(file, &size) &&
+      size.QuadPart == guardedEnd.load()) {
     FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = guardedSize.load();
+    end.EndOfFile.QuadPart = start;
     SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+  }
+  // The finished documents held back go to the file whole: those that their
+  // writing had begun to put there are written again from where it began.
+  const char* held = guardedHeld.load();
+  const int64_t whole = guardedHeldSize.load();
+  if (file != nullptr && held != nullptr && whole > 0) {
+    if (int64_t at = guardedHeldAt.load(); at >= 0) {
+      FILE_END_OF_FILE_INFO end{};
+      end.EndOfFile.QuadPart = at;
+      SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+    }
+    OVERLAPPED atEnd{};
+    atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;
+    DWORD done = 0;
+    WriteFile(file, held, static_cast<DWORD>(whole), &done, &atEnd);
   }
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   return TRUE;
@@ -191,15 +218,121 @@ class HandleSource : public ByteSource {
   std::optional<size_t> left_;
 };
 
+// The byte of a file whose lock holds it: Windows' locks keep other handles
+// from the bytes they cover, so the ones held lie far past any file's end,
+// one for the work file and one for a document being appended.
+OVERLAPPED lockByte(DWORD low) {
+  OVERLAPPED at{};
+  at.Offset = low;
+  at.OffsetHigh = 0x7FFFFFFF;
+  return at;
+}
+constexpr DWORD kWorkFileLock = 0xFFFFFFFE;
+constexpr DWORD kDocumentLock = 0xFFFFFFFD;
+
+// Takes the lock on the byte at low, waiting (with note written once, when
+// noted is still false) while another run holds it. True when it waited.
+bool lockWaiting(HANDLE handle, DWORD low, Platform& platform, std::string_view note, bool& noted) {
+  OVERLAPPED at = lockByte(low);
+  // A file system without these locks leaves the run as it was before them.
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) ||
+      GetLastError() != ERROR_LOCK_VIOLATION) {
+    return false;
+  }
+  if (!noted) platform.writeError(note);
+  noted = true;
+  LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+  return true;
+}
+
+void unlockByte(HANDLE handle, DWORD low) {
+  OVERLAPPED at = lockByte(low);
+  UnlockFileEx(handle, 0, 1, 0, &at);
+}
+
+// What tells a file apart from every other one: its volume and its index.
+std::optional<std::pair<DWORD, uint64_t>> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return std::pair(info.dwVolumeSerialNumber,
+                   (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+std::optional<std::pair<DWORD, uint64_t>> identityOf(const std::wstring& name) {
+  HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  auto identity = identityOf(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+// A file written through its handle. Opened for appending and marked
+// (markEnd), it is a document file: each document goes to the end of the
+// file under the document lock, from its first byte to its mark, so that no
+// other run interleaves it; the name must still lead to the file after a
+// wait for the lock and at the end; a cut-back removes the run's bytes of the
+// document being written when nothing another program wrote follows them.
 class HandleSink : public ByteSink {
  public:
-  // Written at the end of the file each time when append is set. A failed
-  // write or close puts the system's reason into error, if given.
+  // A failed write or close puts the system's reason into error, if given.
   HandleSink(HANDLE handle, bool owned, bool append, std::string* error = nullptr)
       : handle_(handle), owned_(owned), append_(append), error_(error) {}
+  // A file that may become a document, named name (wide for the system).
+  // heldDocument is the platform's note of the document that holds documents back.
+  HandleSink(HANDLE handle, const std::string& name, std::wstring wide, Platform& platform,
+             HandleSink*& heldDocument, std::string& error)
+      : handle_(handle),
+        owned_(true),
+        append_(true),
+        error_(&error),
+        platform_(&platform),
+        heldDocument_(&heldDocument),
+        name_(name),
+        wide_(std::move(wide)) {}
   ~HandleSink() override { finish(); }
   bool write(const char* data, size_t n) override {
     if (cutBack_) return true;
+    if (marked_ && start_ < 0) {
+      if (broken_) return false;
+      // Held while it fits beside the finished documents held; else these
+      // go to the file, and the document goes there too once it outgrows
+      // what may be held, under the lock to its end.
+      if (used_ + n > kHeld && !drain()) return false;
+      if (used_ + n <= kHeld) {
+        std::memcpy(held_.get() + used_, data, n);
+        used_ += n;
+        return true;
+      }
+      if (!beginDocument()) return false;
+      const size_t begun = std::exchange(used_, 0);
+      if (!writeAtEnd(held_.get(), begun)) return false;
+    }
+    return writeAtEnd(data, n);
+  }
+
+  // Hands the finished documents held back to the file, under the lock;
+  // false when they could not all be written.
+  bool drain() {
+    // The waiting note flushes the console, which drains: once is enough.
+    if (cutBack_ || start_ >= 0 || whole_ == 0 || locked_) return true;
+    bool ok = lockDocument();
+    LARGE_INTEGER size{};
+    if (ok && GetFileSizeEx(handle_, &size)) guardedHeldAt.store(size.QuadPart);
+    ok = ok && writeAtEnd(held_.get(), whole_);
+    guardedHeldSize.store(0);  // before the held bytes move, so that no event writes them
+    guardedHeldAt.store(-1);
+    endDocument();
+    std::memmove(held_.get(), held_.get() + whole_, used_ - whole_);
+    used_ -= whole_;
+    whole_ = 0;
+    broken_ = broken_ || !ok;  // the writes after it fail too, so the failure is reported
+    return ok;
+  }
+  bool sync() override { return drain(); }
+
+ private:
+  bool writeAtEnd(const char* data, size_t n) {
     while (n > 0) {
       DWORD done = 0;
       OVERLAPPED at{};
@@ -218,10 +351,12 @@ class HandleSink : public ByteSink {
       data += done;
       n -= done;
       if (offset_ >= 0) offset_ += done;
-      if (opened_ >= 0 && marks_.advance(done)) guard();
+      if (start_ >= 0) guardedEnd.store(end_ += done);
     }
     return true;
   }
+
+ public:
   bool rewind() override {
     if (!owned_ || handle_ == nullptr || !setSize(0)) return false;
     offset_ = 0;
@@ -229,36 +364,55 @@ class HandleSink : public ByteSink {
   }
   bool finish() override {
     if (!owned_ || handle_ == nullptr) return true;
+    bool drained = drain() && !broken_;
+    if (heldDocument_ != nullptr && *heldDocument_ == this) *heldDocument_ = nullptr;
+    if (guardedHeld.load() == held_.get()) guardedHeld.store(nullptr);
+    endDocument();
     HANDLE guarded = handle_;
     guardedFile.compare_exchange_strong(guarded, nullptr);  // before the handle can be reused
+    bool named = !marked_ || cutBack_ || nameLeadsHere();
     bool closed = CloseHandle(handle_) != 0;
     handle_ = nullptr;
-    return closed || failed();
+    if (!closed) return failed();
+    if (!named && error_ != nullptr) *error_ = msg::kOutputReplaced;
+    return named && drained;
   }
-  // Cut marks count from the file's size at the first mark; the file is only
-  // appended to.
-  bool markEnd(size_t held) override {
-    if (opened_ < 0) {
-      LARGE_INTEGER size{};
-      if (!owned_ || handle_ == nullptr || !isRegularFile(handle_) ||
-          !GetFileSizeEx(handle_, &size)) {
-        return false;
-      }
-      opened_ = size.QuadPart;
-      marks_.mark(held);
-      guardedSize.store(cutSize());
-      guardedFile.store(handle_);  // after the size, so that an event in between cuts no wrong size
+  // The first mark makes a regular file appended to a document; each later
+  // one ends the document being written.
+  bool markEnd() override {
+    if (!marked_) {
+      if (platform_ == nullptr || handle_ == nullptr || !isRegularFile(handle_)) return false;
+      marked_ = true;
+      held_.reset(new char[kHeld]);
+      guardedStart.store(-1);
+      guardedHeldSize.store(0);
+      guardedHeld.store(held_.get());
+      guardedFile.store(handle_);
+      *heldDocument_ = this;
       return true;
     }
-    marks_.mark(held);
-    guard();
+    if (start_ >= 0) {
+      endDocument();
+    } else if (used_ > whole_) {
+      whole_ = used_;
+      guardedHeldSize.store(static_cast<int64_t>(whole_));
+    }
     return true;
   }
   void cutBack() override {
-    LARGE_INTEGER size{};
-    if (opened_ < 0 || !GetFileSizeEx(handle_, &size)) return;
-    if (size.QuadPart > cutSize() && !setSize(cutSize())) failed();
+    if (!marked_ || cutBack_) return;
+    drain();  // the finished documents stay, what is held of the next one goes
+    used_ = 0;
     cutBack_ = true;
+    if (start_ < 0) return;  // no document is begun
+    guardedStart.store(-1);
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle_, &size) && size.QuadPart == end_) {
+      if (!setSize(start_)) failed();
+    } else {
+      platform_->writeError(msg::withName(msg::kForeignBytesKept, name_));
+    }
+    endDocument();
   }
 
  private:
@@ -271,18 +425,61 @@ class HandleSink : public ByteSink {
     end.EndOfFile.QuadPart = size;
     return SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end) != 0;
   }
-  int64_t cutSize() const { return opened_ + static_cast<int64_t>(marks_.reached()); }
-  void guard() {
-    if (guardedFile.load() == handle_) guardedSize.store(cutSize());
+  static constexpr size_t kHeld = 1 << 16;
+
+  // Takes the document lock; false when the name no longer leads to the file
+  // after a wait for it.
+  bool lockDocument() {
+    locked_ = true;  // before the waiting note, whose flush of the console would drain
+    bool waited = lockWaiting(handle_, kDocumentLock, *platform_,
+                              msg::withName(msg::kWaitingForOutput, name_), waitNoted_);
+    if (!waited || nameLeadsHere()) return true;
+    endDocument();
+    if (error_ != nullptr) *error_ = msg::kOutputReplaced;
+    return false;
+  }
+  // Takes the document lock and notes where the document begins.
+  bool beginDocument() {
+    if (!lockDocument()) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) {
+      endDocument();
+      return failed();
+    }
+    start_ = end_ = size.QuadPart;
+    guardedEnd.store(end_);
+    guardedStart.store(start_);  // after the end, so that an event in between cuts nothing wrong
+    return true;
+  }
+  void endDocument() {
+    if (start_ >= 0) guardedStart.store(-1);
+    start_ = -1;
+    if (locked_) unlockByte(handle_, kDocumentLock);
+    locked_ = false;
+  }
+  bool nameLeadsHere() {
+    auto named = identityOf(wide_);
+    return named && named == identityOf(handle_);
   }
 
   HANDLE handle_;
   bool owned_;
   bool append_;
   std::string* error_;
+  Platform* platform_ = nullptr;  // given for a file that may become a document
+  HandleSink** heldDocument_ = nullptr;
+  std::string name_;
+  std::wstring wide_;
   int64_t offset_ = -1;  // where the next write goes after a rewind; -1 before one
-  int64_t opened_ = -1;  // the size when first marked; -1 while the file is not cut back
-  CutMarks marks_;
+  bool marked_ = false;  // a document file
+  int64_t start_ = -1;   // where the document being written begins; -1: none is begun
+  int64_t end_ = 0;      // where the run's bytes of it end
+  bool locked_ = false;
+  bool waitNoted_ = false;
+  std::unique_ptr<char[]> held_;  // bytes held back: finished documents, then the next one's start
+  size_t used_ = 0;               // how many bytes are held
+  size_t whole_ = 0;              // how many of them make finished documents
+  bool broken_ = false;           // held documents could not be written
   bool cutBack_ = false;
 };
 
@@ -291,10 +488,14 @@ class HandleSink : public ByteSink {
 // a pipe receives the bytes as they are, with no CR added.
 class StandardSink : public ByteSink {
  public:
-  explicit StandardSink(DWORD which) : handle_(GetStdHandle(which)), console_(isConsole(handle_)) {}
+  // Writing standard output may block the program: the finished documents
+  // held back (heldDocument, if given) go to their file first.
+  explicit StandardSink(DWORD which, HandleSink** heldDocument = nullptr)
+      : handle_(GetStdHandle(which)), console_(isConsole(handle_)), heldDocument_(heldDocument) {}
   // A sequence still cut off at the end shows as U+FFFD.
   ~StandardSink() override { writeConsole(pending_); }
   bool write(const char* data, size_t n) override {
+    if (heldDocument_ != nullptr && *heldDocument_ != nullptr) (*heldDocument_)->drain();
     if (!console_) return HandleSink(handle_, false, false).write(data, n);
     pending_.append(data, n);
     size_t complete = completeUtf8(pending_);
@@ -324,6 +525,7 @@ class StandardSink : public ByteSink {
 
   HANDLE handle_;
   bool console_;
+  HandleSink** heldDocument_;
   std::string pending_;  // the start of a UTF-8 sequence that the next write completes
 };
 
@@ -333,10 +535,13 @@ class StandardSink : public ByteSink {
 // text reader reads as a line end as it reads a DOS file's.
 class ConsoleSource : public ByteSource {
  public:
-  explicit ConsoleSource(TextWriter& console)
-      : handle_(GetStdHandle(STD_INPUT_HANDLE)), console_(console) {}
+  // The finished documents held back (heldDocument) go to their file before
+  // the program waits for what is typed or piped.
+  ConsoleSource(TextWriter& console, HandleSink*& heldDocument)
+      : handle_(GetStdHandle(STD_INPUT_HANDLE)), console_(console), heldDocument_(heldDocument) {}
   size_t read(char* buffer, size_t n) override {
     console_.flush();
+    if (heldDocument_ != nullptr) heldDocument_->drain();
     if (!isConsole(handle_)) return HandleSource(handle_, false).read(buffer, n);
     if (typed_.empty()) {
       wchar_t wide[1024];
@@ -353,6 +558,7 @@ class ConsoleSource : public ByteSource {
  private:
   HANDLE handle_;
   TextWriter& console_;
+  HandleSink*& heldDocument_;
   std::string typed_;  // typed text not yet handed on
 };
 
@@ -443,6 +649,7 @@ class PrinterSink : public ByteSink {
 };
 
 constexpr std::string_view kIsDirectory = "Is a directory";
+constexpr std::string_view kLeadsOut = "Invalid cross-device link";
 constexpr std::string_view kNoDefaultPrinter = "there is no default printer";
 constexpr std::string_view kIsReparsePoint = "it is a reparse point";
 constexpr std::string_view kNameNotText =
@@ -451,8 +658,8 @@ constexpr std::string_view kNameNotText =
 class WindowsPlatform : public Platform {
  public:
   WindowsPlatform()
-      : console_(std::make_unique<StandardSink>(STD_OUTPUT_HANDLE)),
-        consoleInput_(std::make_unique<ConsoleSource>(console_)),
+      : console_(std::make_unique<StandardSink>(STD_OUTPUT_HANDLE, &heldDocument_)),
+        consoleInput_(std::make_unique<ConsoleSource>(console_, heldDocument_)),
         errors_(STD_ERROR_HANDLE) {
     catchConsoleEvents();
   }
@@ -467,13 +674,7 @@ class WindowsPlatform : public Platform {
     HANDLE handle =
         CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
-    // Read as it was when opened: a file being written meanwhile (an
-    // #include of TEMP.FIL) would otherwise be copied until the disk is full.
-    LARGE_INTEGER size{};
-    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size)) {
-      return std::make_unique<HandleSource>(handle, true, static_cast<size_t>(size.QuadPart));
-    }
-    return std::make_unique<HandleSource>(handle, true);
+    return openedForReading(handle);
   }
 
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
@@ -487,39 +688,76 @@ class WindowsPlatform : public Platform {
         CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                     append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
-    return std::make_unique<HandleSink>(handle, true, append, &lastError_);
+    if (!append) return std::make_unique<HandleSink>(handle, true, false, &lastError_);
+    return std::make_unique<HandleSink>(handle, name, std::move(wide), *this, heldDocument_,
+                                        lastError_);
   }
 
   // Opened without emptying it, so that a run waiting for the lock leaves
   // the work file of the run that holds it alone; emptied once it is held.
-  // The reparse point itself is opened, never what it leads to.
+  // The reparse point itself is opened, never what it leads to, and without
+  // sharing its deletion, so that its name leads to it while it is held.
   std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override {
     std::wstring wide;
     if (!wideOf(name, wide)) return nullptr;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      CloseHandle(handle);
-      lastError_ =
-          tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ? msg::kIsSymbolicLink : kIsReparsePoint;
+    if (isFolder(wide)) {
+      lastError_ = msg::kNotRegularFile;
       return nullptr;
     }
-    // Windows' locks keep other handles from the bytes they cover, so the one
-    // held is the last byte a file could have, which no run reads or writes.
-    OVERLAPPED last{};
-    last.Offset = 0xFFFFFFFE;
-    last.OffsetHigh = 0x7FFFFFFF;
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &last) &&
-        GetLastError() == ERROR_LOCK_VIOLATION) {
-      writeError(msg::withName(msg::kWaitingForWorkFile, name));
-      LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &last);
+    HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::string_view refused;
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      refused = tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ? msg::kIsSymbolicLink : kIsReparsePoint;
+    } else if (!isRegularFile(handle)) {
+      refused = msg::kNotRegularFile;
+    } else if (GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1) {
+      refused = msg::kHasOtherLinks;
     }
+    if (!refused.empty()) {
+      CloseHandle(handle);
+      lastError_ = refused;
+      return nullptr;
+    }
+    bool noted = false;
+    lockWaiting(handle, kWorkFileLock, *this, msg::withName(msg::kWaitingForWorkFile, name), noted);
     auto sink = std::make_unique<HandleSink>(handle, true, false, &lastError_);
-    if (isRegularFile(handle) && !sink->rewind()) return failed(GetLastError());
+    if (!sink->rewind()) return failed(GetLastError());
     return sink;
+  }
+
+  // The file is opened by its name below the folder, and what was opened is
+  // judged by its final path, which must lie inside the folder's: a link
+  // changed meanwhile cannot lead out.
+  std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
+                                             const std::string& relative) override {
+    std::wstring wideFolder, wideRelative;
+    if (!wideOf(folder, wideFolder) || !wideOf(relative, wideRelative)) return nullptr;
+    if (isRooted(relative)) return leadsOut();
+    HANDLE folderHandle = CreateFileW(wideFolder.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folderHandle == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    std::wstring inside = finalPath(folderHandle);
+    std::wstring full = wideFolder;
+    if (!full.empty() && full.back() != L'\\' && full.back() != L'/') full.push_back(L'\\');
+    full += wideRelative;
+    HANDLE handle =
+        CreateFileW(full.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD error = GetLastError();
+    CloseHandle(folderHandle);
+    if (handle == INVALID_HANDLE_VALUE) return failed(error);
+    std::wstring opened = finalPath(handle);
+    if (inside.empty() || inside.back() != L'\\') inside.push_back(L'\\');
+    if (!opened.starts_with(inside) || opened.size() == inside.size()) {
+      CloseHandle(handle);
+      return leadsOut();
+    }
+    return openedForReading(handle);
   }
 
   std::unique_ptr<ByteSink> openPrinter() override {
@@ -579,23 +817,8 @@ class WindowsPlatform : public Platform {
   std::string resolvedName(const std::string& name) override {
     HANDLE handle = openToLookAt(name);
     if (handle == INVALID_HANDLE_VALUE) return "";
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD length = 0;
-    for (;;) {
-      length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
-                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-      if (length < final.size()) break;
-      final.resize(length + 1);
-    }
+    std::wstring final = finalPath(handle);
     CloseHandle(handle);
-    if (length == 0) return "";
-    final.resize(length);
-    // "\\?\C:\..." names a drive's file, "\\?\UNC\server\..." a share's.
-    if (final.starts_with(L"\\\\?\\UNC\\")) {
-      final.replace(0, 8, L"\\\\");
-    } else if (final.starts_with(L"\\\\?\\")) {
-      final.erase(0, 4);
-    }
     return utf8Of(final);
   }
 
@@ -653,6 +876,39 @@ class WindowsPlatform : public Platform {
     }
     return true;
   }
+  // Read as it was when opened: a file being written meanwhile (an #include
+  // of TEMP.FIL) would otherwise be copied until the disk is full.
+  // The final path of what handle opened, as a drive's ("C:\\...") or a
+  // share's ("\\\\server\\..."); empty when the system gives none.
+  static std::wstring finalPath(HANDLE handle) {
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+      length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length < final.size()) break;
+      final.resize(length + 1);
+    }
+    final.resize(length);
+    if (final.starts_with(L"\\\\?\\UNC\\")) {
+      final.replace(0, 8, L"\\\\");
+    } else if (final.starts_with(L"\\\\?\\")) {
+      final.erase(0, 4);
+    }
+    return final;
+  }
+  static std::unique_ptr<ByteSource> openedForReading(HANDLE handle) {
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size)) {
+      return std::make_unique<HandleSource>(handle, true, static_cast<size_t>(size.QuadPart));
+    }
+    return std::make_unique<HandleSource>(handle, true);
+  }
+  // As Linux says it of a name that leads out of its folder.
+  std::nullptr_t leadsOut() {
+    lastError_ = kLeadsOut;
+    return nullptr;
+  }
   // A handle that reads nothing of the file or folder name reaches, only what
   // the system knows of it; INVALID_HANDLE_VALUE when there is none.
   HANDLE openToLookAt(const std::string& name) {
@@ -668,6 +924,7 @@ class WindowsPlatform : public Platform {
   }
 
   static constexpr const wchar_t* kSerialPort = L"\\\\.\\COM1";
+  HandleSink* heldDocument_ = nullptr;  // the document that holds documents back, if any
   TextWriter console_;
   TextReader consoleInput_;
   StandardSink errors_;

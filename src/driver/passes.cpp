@@ -224,6 +224,7 @@ void processFile(Session& s) {
 }  // namespace
 
 void closeKeptFiles(Session& s) {
+  s.program.kept.documentsDone = true;
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
   if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
 }

@@ -68,6 +68,36 @@ check "the waiting run says once that it waits" same second.err "$waiting"$'\n'
 check "each run writes its own document" same held.out $'first\nAnn\n'
 check "the waiting run writes its document" same second.out $'second\n'
 
+# One output, two runs: a run that appends a document while another run is
+# in the middle of its own (stopped at its console, a pipe not yet read)
+# waits, says so once, and appends its own after the other's whole.
+"$linux" --quiet long.txt long.expected > /dev/null 2>&1
+mkdir other  # a folder of its own, so that the work file is not what it waits for
+printf 'the second document\n' > other/second_doc.txt
+rm -f console
+mkfifo console
+"$binary" --quiet long.txt shared.txt > console 2> /dev/null < /dev/null &
+stopped=$!  # its work file is this folder's
+exec 3< console  # opened, never read until the second run waits
+for ((tries = 0; tries < 2000 && $(size shared.txt 2> /dev/null || echo 0) == 0; tries++)); do
+  sleep 0.01
+done
+(cd other && "$binary" --quiet second_doc.txt ../shared.txt > /dev/null 2> ../second_doc.err) &
+appending=$!
+for ((tries = 0; tries < 1000 && $(size second_doc.err) == 0; tries++)); do sleep 0.01; done
+check "the second run waits for the output" same second_doc.err \
+  "vantorell: waiting for the output '../shared.txt', which another run is writing a document to"$'\n'
+cat <&3 > /dev/null &
+reader=$!
+wait $stopped
+check "the stopped run ends with status 0" test $? -eq 0
+wait $appending
+check "the waiting run ends with status 0" test $? -eq 0
+exec 3<&-
+wait $reader
+check "each document is whole, the waiting run's after the other" \
+  cmp -s shared.txt <(cat long.expected other/second_doc.txt)
+
 # The code pages: every character of the Basic Multilingual Plane, 64 a
 # line, read into the code page and written back, gives the same work file,
 # document and reports as the Linux build (which reads its pages with iconv).
