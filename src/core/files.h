@@ -167,6 +167,9 @@ struct FileAccess {
   std::string_view workFileName;
   KeptFiles& kept;
   Reporter& reporter;
+  // --check: the document and the work file are written nowhere (the work
+  // file's copy is kept whole), and messages go only to the console.
+  bool writesNothing = false;
 };
 
 // With copy given, what is read is also kept there while it stays within

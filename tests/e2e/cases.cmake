@@ -28,6 +28,10 @@ function(vantorell_add_examples program)
     if(EXISTS ${CMAKE_SOURCE_DIR}/examples/${example}.expected)
       add_test(NAME examples/${example}
                COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_example.sh ${program} ${template})
+      # Under --check the same runs are clean and write nothing.
+      add_test(NAME examples/${example}/check
+               COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_example.sh ${program} ${template}
+                       check)
     endif()
   endforeach()
 endfunction()
