@@ -12,12 +12,7 @@ size() { stat -c %s "$1"; }
 # Ctrl-C: Wine hands SIGINT to the program as the console's Ctrl-C event. A
 # document of some 400 KB with console messages in its middle, the console
 # a pipe that nobody reads: the run stops there, its document half-written.
-line=$(printf 'x%.0s' {1..400})
-{
-  for ((i = 0; i < 5000; i++)); do echo "text line $i of the document, long enough to count"; done
-  for ((i = 0; i < 400; i++)); do echo "[[P $line]]"; done
-  echo "the last line"
-} > long.txt
+stopping_template 400 > long.txt
 mkfifo console
 exec 3<> console
 printf 'earlier text\n' > out.txt
