@@ -30,6 +30,16 @@ check "Ctrl-C cut the document in the middle" test "$(size long.txt)" -gt 13
 check "Ctrl-C ends the run as Windows ends it (status $status)" test $status -eq $((0x3A))
 check "Ctrl-C leaves the output as it was" same out.txt $'earlier text\n'
 
+# Names with a drive letter and either separator: Wine's drive Z: is the
+# Linux root, so this folder is Z: and its path written with '\'.
+mkdir -p drive
+printf 'by drive letter\n' > drive/t.txt
+windows_path="Z:${PWD//\//\\}\\drive"
+"$binary" --quiet "$windows_path\\t.txt" "Z:$PWD/drive/out.txt" > /dev/null 2> drive.err
+check "a name with a drive letter and '\\' is read, one with '/' written" \
+  same drive/out.txt $'by drive letter\n'
+check "names with a drive letter report nothing" same drive.err ""
+
 # The work file: a run that holds it (waiting for its answer at its prompt) keeps a second
 # run waiting, which says so once and then writes its own document.
 waiting="vantorell: waiting for the work file 'TEMP.FIL', which another run holds"
