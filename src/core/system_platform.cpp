@@ -1,3 +1,6 @@
+// The real system on Linux (windows_platform.cpp is the one on Windows).
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
@@ -880,3 +883,5 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace vantorell
+
+#endif  // _WIN32
