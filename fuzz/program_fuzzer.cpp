@@ -152,9 +152,9 @@ class FuzzPlatform : public MemoryPlatform {
       if (!append && !fatalReported) workFileRefused = true;
     });
   }
-  std::unique_ptr<ByteSink> openPrinter() override {
+  std::unique_ptr<ByteSink> openPrinter(bool quiet) override {
     printerOpened = true;
-    return MemoryPlatform::openPrinter();
+    return MemoryPlatform::openPrinter(quiet);
   }
   std::unique_ptr<ByteSource> openSerialForReading() override {
     serialRead = true;

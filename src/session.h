@@ -58,6 +58,8 @@ struct ProgramState {
   DirectiveState directives;
   KeptFiles kept;
   MergeAnswers answers;  // --answers: the rows that the #input directives take
+  // --output-each names files by answers: each document run keeps those it took.
+  bool keepsAnswers = false;
   // Where each line of the work file came from, recorded afresh by every
   // pass 1; kept, like the work file, from one document run to the next.
   OriginLog origins;
@@ -76,6 +78,8 @@ struct DocumentRun {
   // Characters of the lines that #include and #repeat have handed on in
   // this run's pass 1, written or obeyed.
   size_t producedText = 0;
+  // Under keepsAnswers, each answer that an #input took, with its name.
+  std::vector<std::pair<std::string, std::string>> answersTaken;
 };
 
 // Lives for one pass.

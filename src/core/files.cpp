@@ -230,7 +230,7 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
   if (mapped == "CON") return OutputFile(os.console());
   std::unique_ptr<ByteSink> sink;
   if (mapped == "PRN") {
-    sink = os.openPrinter();
+    sink = os.openPrinter(s.program.options.quiet);
   } else if (mapped == "AUX") {
     sink = os.openSerialForWriting();
   } else {

@@ -62,8 +62,9 @@ class Platform {
   // other runs until it is finished (waiting, with a note on standard error,
   // while another run holds it). Null when it cannot be opened.
   virtual std::unique_ptr<ByteSink> openWorkFile(const std::string& name) = 0;
-  // The printer: hands what is written to the print spooler.
-  virtual std::unique_ptr<ByteSink> openPrinter() = 0;
+  // The printer: hands what is written to the print spooler; quiet: what the
+  // spooler itself says on standard output ("request id is ...") is dropped.
+  virtual std::unique_ptr<ByteSink> openPrinter(bool quiet) = 0;
   // The first serial port.
   virtual std::unique_ptr<ByteSource> openSerialForReading() = 0;
   virtual std::unique_ptr<ByteSink> openSerialForWriting() = 0;
@@ -86,6 +87,20 @@ class Platform {
   // The absolute name, free of symbolic links, "." and "..", of an existing
   // file or folder; empty when name reaches none.
   virtual std::string resolvedName(const std::string& name) = 0;
+
+  // The files of an output series, written under names of their own and
+  // given theirs at its end. makeTemporaryFolder makes a new folder inside
+  // folder ("" is the current one) that no other run uses, and gives its name;
+  // empty when it cannot be made.
+  virtual std::string makeTemporaryFolder(const std::string& folder) = 0;
+  // True when name is taken, by anything: a file, a folder, a link (even one
+  // that leads nowhere).
+  virtual bool nameTaken(const std::string& name) = 0;
+  // Gives the file from the name to; without replace this fails when to is
+  // taken, with it what had the name goes.
+  virtual bool moveFile(const std::string& from, const std::string& to, bool replace) = 0;
+  // Removes a file or an empty folder.
+  virtual bool removeName(const std::string& name) = 0;
 
   // Why the last open, write or close that failed did so, in the system's
   // words ("No space left on device").

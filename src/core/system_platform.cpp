@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -324,7 +325,7 @@ class SystemPlatform : public Platform {
     return std::make_unique<FdSink>(fd, true, &lastError_);
   }
 
-  std::unique_ptr<ByteSink> openPrinter() override {
+  std::unique_ptr<ByteSink> openPrinter(bool quiet) override {
     std::string spooler = findSpooler();
     if (spooler.empty()) {
       lastError_ = std::string(msg::kSpoolerNotStarted).append(msg::kSpoolerNotFound);
@@ -335,6 +336,8 @@ class SystemPlatform : public Platform {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    // Its "request id is ..." would land among the console text a script reads.
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     char arg0[] = "lp";
     char* argv[] = {arg0, nullptr};
     pid_t pid = -1;
@@ -382,6 +385,36 @@ class SystemPlatform : public Platform {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr),
                                                          &std::free);
     return resolved ? std::string(resolved.get()) : "";
+  }
+
+  std::string makeTemporaryFolder(const std::string& folder) override {
+    std::string name = folder.empty() ? "" : folder.ends_with('/') ? folder : folder + "/";
+    name.append(".vantorell-XXXXXX");
+    if (!isPathName(name)) return refuseName(), "";
+    if (::mkdtemp(name.data()) == nullptr) return failed(), "";
+    return name;
+  }
+
+  bool nameTaken(const std::string& name) override {
+    struct stat status {};
+    return isPathName(name) && ::lstat(name.c_str(), &status) == 0;
+  }
+
+  bool moveFile(const std::string& from, const std::string& to, bool replace) override {
+    if (!isPathName(from) || !isPathName(to)) return refuseName(), false;
+    if (replace) return ::rename(from.c_str(), to.c_str()) == 0 || (failed(), false);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    // A file system without the flag: a new link fails as well when the name is taken.
+    if (errno != EINVAL && errno != ENOSYS) return failed(), false;
+    if (::link(from.c_str(), to.c_str()) != 0) return failed(), false;
+    ::unlink(from.c_str());
+    return true;
+  }
+
+  bool removeName(const std::string& name) override {
+    return isPathName(name) && ::remove(name.c_str()) == 0;
   }
 
   std::string lastError() override { return lastError_; }

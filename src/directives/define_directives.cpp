@@ -137,6 +137,7 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
   }
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined()) expandMacros(s, answer);
+  if (s.program.keepsAnswers) s.run.answersTaken.emplace_back(name, answer);
 
   // The answer takes the place of the template's first "$I", the parts of
   // the template put around it where it stands; a template without one is

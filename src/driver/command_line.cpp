@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/platform.h"
+#include "driver/output_pattern.h"
+#include "driver/record_list.h"
 
 namespace vantorell {
 
@@ -66,8 +68,10 @@ bool applyLongOption(CommandLine& line, std::string_view name, std::optional<std
     flag(o.strict);
   } else if (name == "safe") {
     flag(o.safe);
+  } else if (name == "force") {
+    flag(o.force);
   } else if (name == "seed" || name == "codepage" || name == "answers" ||
-             name == "answers-separator") {
+             name == "answers-separator" || name == "records" || name == "output-each") {
     if (!value) return false;
     if (name == "seed") {
       o.seed = parseSeed(*value);
@@ -77,6 +81,18 @@ bool applyLongOption(CommandLine& line, std::string_view name, std::optional<std
     } else if (name == "codepage") {
       if (value->empty()) refuse(line, "option '--codepage' needs the name of a code page");
       o.codepage = *value;
+    } else if (name == "records") {
+      std::string why;
+      std::optional<std::vector<RecordRange>> chosen = parseRecordList(*value, why);
+      if (!chosen) refuse(line, "invalid record list '" + *value + "': " + why);
+      o.records = *value;
+      if (chosen) o.chosenRecords = std::move(*chosen);
+    } else if (name == "output-each") {
+      std::string why;
+      if (!parseOutputPattern(*value, why)) {
+        refuse(line, "invalid pattern '" + *value + "' of --output-each: " + why);
+      }
+      o.outputEach = *value;
     } else if (name == "answers") {
       if (value->empty()) refuse(line, "option '--answers' needs a file name");
       o.answersFile = *value;
@@ -170,6 +186,17 @@ CommandLine parseCommandLine(Platform& os, const std::vector<std::string>& argum
       line.outputName = argument;
       line.outputGiven = true;
     }
+  }
+  if (line.action != CommandLine::Action::Run) return line;
+  const Options& o = line.options;
+  if (!o.records.empty() && o.answersFile.empty()) {
+    refuse(line,
+           "option '--records' chooses records of an --answers file; lines typed or piped "
+           "under -M are not records");
+  } else if (!o.outputEach.empty() && line.outputGiven) {
+    refuse(line, "option '--output-each' names the output files; give no OUTPUT after TEMPLATE");
+  } else if (o.force && o.outputEach.empty()) {
+    refuse(line, "option '--force' replaces the files of --output-each, which is not given");
   }
   return line;
 }

@@ -229,9 +229,13 @@ void processFile(Session& s) {
 
 }  // namespace
 
+void closeDocument(Session& s) {
+  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
+}
+
 void closeKeptFiles(Session& s) {
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
-  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
+  closeDocument(s);
 }
 
 void passOne(Session& s) {

@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
+#include "driver/output_each.h"
 #include "driver/passes.h"
 #include "expr/symbol_table.h"
 #include "session.h"
@@ -42,7 +43,7 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
   if (line.options.codepage.empty()) return;
   std::string error;
   page = CodePage::load(line.options.codepage, error);
-  for (std::string* name : {&line.inputName, &line.outputName}) {
+  for (std::string* name : {&line.inputName, &line.outputName, &line.options.outputEach}) {
     std::string converted;
     if (!page) break;
     if (!page->fromUtf8(*name, converted)) {
@@ -59,14 +60,16 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
 }
 
 // Asks for the names the command line did not give; without an input name
-// the output name is asked for too.
+// the output name is asked for too, unless --output-each names the outputs.
 void promptForNames(Session& s, bool inputGiven, bool outputGiven) {
   TextWriter& console = s.platform.console();
   if (!inputGiven) {
     console.write(msg::kInputPrompt);
     readConsoleLine(s, s.program.names.inputName);
   }
-  if (!inputGiven || !outputGiven) {
+  if (!s.program.options.outputEach.empty()) {
+    if (!inputGiven) console.write(msg::kAfterPrompts);
+  } else if (!inputGiven || !outputGiven) {
     console.write(msg::kOutputPrompt);
     readConsoleLine(s, s.program.names.outputName);
     console.write(msg::kAfterPrompts);
@@ -89,8 +92,9 @@ void seedRandom(Session& s) {
 }
 
 // The documents of the command line, on a fresh Session whose state starts
-// at its members' defaults.
-void runDocuments(Session& s, const CommandLine& line) {
+// at its members' defaults; series, when --output-each gives each its file.
+// Returns the status for a command line that cannot make a document (0 or 2).
+int runDocuments(Session& s, const CommandLine& line, OutputSeries* series) {
   s.program.options = line.options;
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
@@ -99,25 +103,35 @@ void runDocuments(Session& s, const CommandLine& line) {
   resetCalculator(s);
   seedRandom(s);
   printBanner(s);
-  if (!s.program.options.answersFile.empty() && !readAnswersFile(s)) return;
+  if (!s.program.options.answersFile.empty()) {
+    const AnswersRead read = readAnswersFile(s);
+    if (read == AnswersRead::NoChosenRecord) return kUsageStatus;
+    if (read == AnswersRead::NoDocument) return 0;
+  }
+  if (series != nullptr) series->start(s);
   // Under -M the documents go on while the last answer read left more to
   // come. A run that reads no answer ends the series as well: the next runs
   // could read none either, and would repeat without end.
   do {
-    runDocument(s);
+    runDocument(s, series);
     s.program.answers.nextRow();  // under --answers each run takes the next row
   } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);
+  if (series != nullptr) series->finish(s);
+  return 0;
 }
 
 }  // namespace
 
-void runDocument(Session& s) {
+void runDocument(Session& s, OutputSeries* series) {
   s.run = DocumentRun{};
+  if (series != nullptr) series->beginDocument(s);
   passOne(s);
+  if (series != nullptr) series->nameDocument(s);
   passTwo(s);
   passThree(s);
   markDocumentEnd(s);
+  if (series != nullptr) series->endDocument(s);
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments) {
@@ -149,15 +163,23 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
   {
     std::optional<CodePagePlatform> inCodePage;
     if (page) inCodePage.emplace(os, *page);
-    auto s = std::make_unique<Session>(inCodePage ? *inCodePage : os, limits);
+    Platform& platform = inCodePage ? *inCodePage : os;
+    std::optional<OutputSeries> series;
+    if (!line.options.outputEach.empty()) {
+      std::string why;  // the pattern was read once already, as the command line gave it
+      series.emplace(*parseOutputPattern(line.options.outputEach, why), line.options.force);
+    }
+    auto s = std::make_unique<Session>(platform, limits);
     s->program.codePage = page.get();
+    s->program.keepsAnswers = series && series->usesAnswers();
     try {
-      runDocuments(*s, line);
+      status = runDocuments(*s, line, series ? &*series : nullptr);
       reportSummary(*s);
       if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
     } catch (const FatalExit& fatal) {
       explainFatal(*s, fatal.message);
       cutBackDocument(*s);
+      s.reset();  // closes every file, so that a series can remove its own
       status = 1;
     } catch (const std::bad_alloc&) {
       cutBackDocument(*s);
@@ -166,6 +188,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       os.writeError(std::string(msg::kFatalHeading).append(msg::kOutOfMemory));
       status = 1;
     }
+    if (status == 1 && series) series->abandon(platform);
   }
   os.console().flush();
   return status;
