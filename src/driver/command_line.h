@@ -31,8 +31,10 @@ CommandLine parseCommandLine(Platform& os, const std::vector<std::string>& argum
 // Reads the environment into options the command line left unset.
 void readEnvironment(Platform& os, Options& options);
 
-// The texts of --help and --version.
-extern const char* const kHelpText;
+// The text of --help, printed from the table of options.
+std::string helpText();
+
+// The text of --version.
 extern const char* const kVersionText;
 
 }  // namespace vantorell

@@ -145,7 +145,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
   switch (line.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
-      os.console().write(line.action == CommandLine::Action::Help ? kHelpText : kVersionText);
+      os.console().write(line.action == CommandLine::Action::Help ? helpText() : kVersionText);
       os.console().flush();
       return 0;
     case CommandLine::Action::Usage:

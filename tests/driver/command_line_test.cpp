@@ -67,6 +67,70 @@ TEST(CommandLine, ValuesOfLongOptions) {
   EXPECT_FALSE(line.inputGiven);
 }
 
+// What a command line set, in a few words, or the message that refused it.
+std::string outcome(const CommandLine& line) {
+  if (line.action == Action::Usage) return line.usageMessage;
+  const Options& o = line.options;
+  std::string text;
+  if (line.action == Action::Help) text += " help";
+  if (line.action == Action::Version) text += " version";
+  if (o.quiet) text += " quiet";
+  if (o.strict) text += " strict";
+  if (o.safe) text += " safe";
+  if (o.seed) text += " seed=" + std::to_string(*o.seed);
+  if (!o.codepage.empty()) text += " codepage=" + o.codepage;
+  if (!o.answersFile.empty()) text += " answers=" + o.answersFile;
+  if (o.answersSeparator != ',') text += std::string(" separator=") + o.answersSeparator;
+  if (line.inputGiven) text += " input=" + line.inputName;
+  return text.empty() ? text : text.substr(1);
+}
+
+TEST(CommandLine, LongOptionsTakeAnyUnambiguousPrefix) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string outcome;
+  } cases[] = {
+      // A prefix that one option alone begins with stands for it.
+      {{"--qui"}, "quiet"},
+      {{"--q", "--st", "--sa"}, "quiet strict safe"},
+      {{"--cod=850"}, "codepage=850"},
+      {{"--c", "850"}, "codepage=850"},
+      {{"--se=42", "t.txt"}, "seed=42 input=t.txt"},
+      {{"--h"}, "help"},
+      {{"--vers"}, "version"},
+      {{"--answers-s=;"}, "separator=;"},
+      // A whole name wins over the longer names it begins.
+      {{"--answers=a.csv"}, "answers=a.csv"},
+      {{"--answers", "a.csv"}, "answers=a.csv"},
+      {{"--answers-separator", "tab"}, "separator=\t"},
+      // A prefix of several is refused, listing them in the order of --help.
+      {{"--ans=a.csv"},
+       "option '--ans' is ambiguous; possibilities: '--answers' '--answers-separator'"},
+      {{"--answer", "a.csv"},
+       "option '--answer' is ambiguous; possibilities: '--answers' '--answers-separator'"},
+      {{"--s"}, "option '--s' is ambiguous; possibilities: '--safe' '--seed' '--strict'"},
+      {{"--a"}, "option '--a' is ambiguous; possibilities: '--answers' '--answers-separator'"},
+      // Messages about a value name the whole option.
+      {{"--qu=1"}, "option '--quiet' doesn't allow an argument"},
+      {{"--h=x"}, "option '--help' doesn't allow an argument"},
+      {{"--see"}, "option '--seed' requires an argument"},
+      {{"--se=9000000"}, "invalid seed '9000000': give a whole number from 0 to 8639999"},
+      // What no option begins with, or what is longer than every name.
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"--quieter"}, "unrecognized option '--quieter'"},
+      {{"--answers-separators=;"}, "unrecognized option '--answers-separators'"},
+      {{"--=x"}, "unrecognized option '--'"},
+      {{"---quiet"}, "unrecognized option '---quiet'"},
+      // -M and "--" are not long options, so no prefix reaches them.
+      {{"--M"}, "unrecognized option '--M'"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform os;
+    CommandLine line = parseCommandLine(os, c.arguments);
+    EXPECT_EQ(outcome(line), c.outcome) << c.arguments.front();
+  }
+}
+
 TEST(CommandLine, NameHoldingADashThatExistsIsNoted) {
   MemoryPlatform os;
   os.files["my-letters.txt"] = "";
