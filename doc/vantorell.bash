@@ -1,8 +1,8 @@
 # bash completion for vantorell                               -*- shell-script -*-
 #
-# Completes the options, the values of --codepage, --answers and
-# --answers-separator (after "=" or as the next word), the devices and file
-# names. It needs nothing from the bash-completion package.
+# Completes the options, the values of --codepage, --answers,
+# --answers-separator and --output-each (after "=" or as the next word), the
+# devices and file names. It needs nothing from the bash-completion package.
 
 _vantorell() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -26,7 +26,7 @@ _vantorell() {
     option=${COMP_WORDS[COMP_CWORD - 2]}
     value=$cur
   elif [[ $prev == --answers || $prev == --codepage || $prev == --seed ||
-          $prev == --answers-separator ]]; then
+          $prev == --answers-separator || $prev == --records || $prev == --output-each ]]; then
     option=$prev
     value=$cur
   fi
@@ -34,6 +34,12 @@ _vantorell() {
     --answers)
       compopt -o filenames 2> /dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$value")
+      return
+      ;;
+    --output-each)
+      # The folder of the pattern; the file name is the user's to write.
+      compopt -o filenames -o nospace 2> /dev/null
+      mapfile -t COMPREPLY < <(compgen -d -S / -- "$value")
       return
       ;;
     --codepage)
@@ -45,7 +51,7 @@ _vantorell() {
       mapfile -t COMPREPLY < <(compgen -W "tab" -- "$value")
       return
       ;;
-    --seed)
+    --seed | --records)
       COMPREPLY=()
       return
       ;;
@@ -53,7 +59,7 @@ _vantorell() {
 
   if [[ -z $ended && $cur == -* ]]; then
     local options="--help --version --seed= --quiet --strict --safe --codepage= --answers=
-                   --answers-separator= -M --"
+                   --answers-separator= --records= --output-each= --force -M --"
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     # An option that takes a value is completed without a blank after it.
     ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2> /dev/null
