@@ -34,6 +34,8 @@ struct FileNames {
   std::string outputName;
   std::string workFileName{kWorkFileName};
   std::string messageDevice{kConsoleDevice};
+  // The output is a file that --output-each has just made in its own folder.
+  bool outputIsNew = false;
 };
 
 // Lives for the whole program, across document runs.

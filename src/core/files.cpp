@@ -224,7 +224,7 @@ namespace {
 enum class Output { Document, WorkFile, Message };
 
 OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy* copy,
-                      size_t copyLimit) {
+                      size_t copyLimit, bool unreachable = false) {
   const std::string mapped(mapDeviceName(name));
   Platform& os = s.platform;
   if (mapped == "CON") return OutputFile(os.console());
@@ -233,6 +233,8 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
     sink = os.openPrinter(s.program.options.quiet);
   } else if (mapped == "AUX") {
     sink = os.openSerialForWriting();
+  } else if (unreachable) {
+    sink = os.openFileForWriting(mapped, true);
   } else {
     syncKeptFiles(s);
     sink =
@@ -263,7 +265,7 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
 OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, FileCopy* copy,
                            size_t copyLimit) {
   return openOutput(s, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document, copy,
-                    copyLimit);
+                    copyLimit, mode == OpenMode::AppendNew);
 }
 
 void sendToMessageDevice(Session& s, std::string_view message) {

@@ -13,8 +13,11 @@ namespace vantorell {
 
 struct Session;
 
-// Write is the work file's mode (pass 1), Append the document's.
-enum class OpenMode { Read, Write, Append };
+// Write is the work file's mode (pass 1), Append the document's; AppendNew
+// appends to a document that the run has just made in a folder of its own,
+// which no other name can reach, so nothing held back must reach the files
+// before it opens.
+enum class OpenMode { Read, Write, Append, AppendNew };
 
 // What was read from or written to a file, kept while it stays small.
 struct FileCopy {
@@ -164,7 +167,7 @@ InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nul
 // With copy given, what is written is kept there while it stays within
 // copyLimit bytes, and reaches the file only when the output is synced,
 // outgrows the copy, or is closed. The work file (Write) is opened through
-// openWorkFile; a regular file opened as the document (Append) is marked to
+// openWorkFile; a regular file opened as the document (Append, AppendNew) is marked to
 // be cut back to its size at opening, until markDocumentEnd moves the mark.
 OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);

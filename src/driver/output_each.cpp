@@ -43,6 +43,7 @@ void OutputSeries::beginDocument(Session& s) {
   document.record = fromFile ? s.program.answers.row : documents_.size();
   document.temporaryName = temporaryFolder_ + "/" + std::to_string(documents_.size());
   s.program.names.outputName = document.temporaryName;
+  s.program.names.outputIsNew = true;
 }
 
 void OutputSeries::nameDocument(Session& s) {

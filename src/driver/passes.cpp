@@ -157,7 +157,10 @@ void openPassFiles(Session& s, std::string_view inputName, std::string_view outp
   if (toWorkFile) {
     s.pass.output = &openWorkFile(s, outputName);
   } else {
-    if (!kept.document) kept.document = openNamedOutput(s, outputName, outputMode);
+    if (!kept.document) {
+      const bool isNew = s.program.names.outputIsNew;
+      kept.document = openNamedOutput(s, outputName, isNew ? OpenMode::AppendNew : outputMode);
+    }
     s.pass.output = &kept.document;
   }
   if (!*s.pass.output) reportFatal(s, msg::kCannotOpenOutput);
