@@ -18,7 +18,7 @@ using vantorell::Session;
 void evaluateRepeatedly(benchmark::State& state, std::string_view text) {
   MemoryPlatform os;
   Session s(os);
-  s.run.passTwoRuns = 1;
+  s.enterPass(vantorell::Pass::Two);
   double value = 0.0;
   vantorell::evaluateText(s, " Q=93 ", value);
   vantorell::evaluateText(s, " P= 874.50 ", value);

@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantorell::MemoryPlatform os;
   vantorell::Session s(os);
   vantorell::resetCalculator(s);
-  s.run.finalPass = (flags & 1) != 0;
-  s.run.passTwoRuns = (flags & 2) != 0 || s.run.finalPass ? 1 : 0;
+  if ((flags & 1) != 0) {
+    s.enterPass(vantorell::Pass::Three);
+  } else if ((flags & 2) != 0) {
+    s.enterPass(vantorell::Pass::Two);
+  }
 
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string line;

@@ -1,5 +1,6 @@
 // All state of one program run, grouped by how long it lives; the one header
-// that gathers every subsystem's state.
+// that gathers every subsystem's state, with the entry points by which the
+// subsystems above core reach core's reporter and files through it.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "core/csv.h"
 #include "core/files.h"
 #include "core/limits.h"
+#include "core/messages.h"
 #include "core/options.h"
 #include "core/origins.h"
 #include "core/platform.h"
@@ -48,8 +50,7 @@ struct ProgramState {
   bool moreInput = false;
   bool retryAllowed = true;
   bool consoleUsed = false;
-  ErrorCategory currentCategory = ErrorCategory::None;
-  ReportTally reports;
+  ErrorCategory currentCategory = ErrorCategory::None;  // of the last report made
   NumberFormat format;
   ColumnTable columns;
   SymbolTable symbols;
@@ -67,11 +68,9 @@ struct ProgramState {
   OriginLog origins;
 };
 
-// Lives for one document run; the pass flags by which the subsystems tell
-// the passes apart are set afresh at its start.
+// Lives for one document run.
 struct DocumentRun {
-  int passTwoRuns = 0;
-  bool finalPass = false;
+  int passTwoRuns = 0;  // pass 2 runs made so far
   bool passTwoClean = false;
   // #include and #repeat directives obeyed inside other ones in this run's
   // pass 1, bounded so that files that include one another end.
@@ -84,8 +83,14 @@ struct DocumentRun {
   std::vector<std::pair<std::string, std::string>> answersTaken;
 };
 
+// The passes of a document run: pass 1 reads the template into the work
+// file, pass 2 (run up to five times) evaluates the fields, and pass 3, the
+// final one, writes the document.
+enum class Pass { One, Two, Three };
+
 // Lives for one pass.
 struct PassState {
+  Pass which = Pass::One;  // set by Session::enterPass, which the line loop calls
   int32_t lineNumber = 0;
   InputFile input;
   OutputFile* output = nullptr;  // the work file in pass 1, the document in passes 2 and 3
@@ -102,8 +107,6 @@ struct LineState {
   bool lineClean = true;
   int32_t column = 0;
   std::string_view fieldText;  // the field being processed, "[[" to "]]", within text
-  // How often each message has been reported on this line, which bounds them.
-  std::vector<std::pair<std::string, int32_t>> reportCounts;
 };
 
 // Storage that one expression, one macro use, one #input or one field needs
@@ -117,8 +120,10 @@ struct Scratch {
 };
 
 struct Session {
-  explicit Session(Platform& os, const Limits& limits = Limits{}) : platform(os) {
+  explicit Session(Platform& os, const Limits& limits = Limits{})
+      : platform(os), reporter(os, program.origins, program.currentCategory) {
     program.limits = limits;
+    enterPass(Pass::One);
   }
 
   Platform& platform;
@@ -127,14 +132,75 @@ struct Session {
   PassState pass;
   LineState line;
   Scratch scratch;
+  Reporter reporter;  // of the whole program, its tally with it
 
   // Progress stars (and the line end after them) show until something else
   // has used the console, and never under --quiet.
   bool showsProgress() const { return !program.consoleUsed && !program.options.quiet; }
 
-  bool inPassOne() const { return run.passTwoRuns == 0; }
-  bool inPassTwo() const { return run.passTwoRuns >= 1 && !run.finalPass; }
-  bool inPassThree() const { return run.finalPass; }
+  // Makes which the running pass, as pass.which tells, and lets the reporter
+  // know what that pass shows: only the final pass shows every category.
+  void enterPass(Pass which) {
+    pass.which = which;
+    if (which == Pass::One) {
+      reporter.startPass(false, ShownLine{&line.lineBuffer, nullptr, nullptr});
+    } else {
+      reporter.startPass(which == Pass::Three, ShownLine{nullptr, &line.text, &pass.lineNumber});
+    }
+  }
 };
+
+// Reports message under category, as Reporter::error does.
+inline void reportError(Session& s, ErrorCategory category, std::string_view message) {
+  s.reporter.error(category, message);
+}
+// Reports message as reportError does, unless this line has reported it already.
+inline void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message) {
+  s.reporter.oncePerLine(category, message);
+}
+// Shows text (whole lines) as a report of category made outside any line.
+inline void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text) {
+  s.reporter.outsideLine(category, text);
+}
+[[noreturn]] inline void reportFatal(Session& s, std::string_view message) {
+  s.reporter.fatal(message);
+}
+// Shows what the last line read held that the code page of --codepage could
+// not, if anything.
+inline void reportUnreadable(Session& s) {
+  if (s.program.codePage != nullptr) reportUnreadable(*s.program.codePage, s.reporter);
+}
+
+// What opening a file by name uses of the session.
+inline FileAccess filesOf(Session& s) {
+  return FileAccess{s.platform,  s.program.codePage, s.program.names.workFileName,
+                    s.program.kept, s.reporter,        s.program.options.quiet};
+}
+inline InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
+                                size_t copyLimit = 0) {
+  return openNamedInput(filesOf(s), name, copy, copyLimit);
+}
+inline OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
+                                  FileCopy* copy = nullptr, size_t copyLimit = 0) {
+  return openNamedOutput(filesOf(s), name, mode, copy, copyLimit);
+}
+// Opens name under --safe's confinement to the template's folder.
+inline InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
+  return openConfinedInput(filesOf(s), s.program.names.inputName, name, refused);
+}
+// Sends message to the message device at once.
+inline void sendToMessageDevice(Session& s, std::string_view message) {
+  sendToMessageDevice(filesOf(s), s.program.names.messageDevice, message);
+}
+
+// The Fatal report for output of the running pass that could not be written:
+// output that cannot be written must not pass for a finished document.
+[[noreturn]] inline void reportWriteFailure(Session& s) {
+  s.reporter.fatal(s.pass.which == Pass::One ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
+}
+// Writes text to the pass's output; a failed write ends the run with a Fatal report.
+inline void writeOutput(Session& s, std::string_view text) {
+  if (!s.pass.output->write(text)) reportWriteFailure(s);
+}
 
 }  // namespace vantorell

@@ -9,7 +9,6 @@
 
 #include "core/report.h"
 #include "core/scan.h"
-#include "session.h"
 
 namespace vantorell {
 
@@ -408,10 +407,8 @@ std::string takeUnreadable(CodePage& page) {
   return text;
 }
 
-void reportUnreadable(Session& s) {
-  CodePage* page = s.program.codePage;
-  if (page == nullptr || page->unreadable.empty()) return;
-  reportError(s, ErrorCategory::Macro, takeUnreadable(*page));
+void reportUnreadable(CodePage& page, Reporter& reporter) {
+  if (!page.unreadable.empty()) reporter.error(ErrorCategory::Macro, takeUnreadable(page));
 }
 
 }  // namespace vantorell

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "core/report.h"
 #include "core/text_io.h"
 
 namespace vantorell {
-
-struct Session;
 
 // One UTF-8 sequence: its length and code point, or with valid false the
 // length of its longest start that could begin a valid sequence (at least
@@ -177,8 +176,8 @@ class CodePagePlatform : public Platform {
 // Describes what was read as '?' and forgets it; empty when nothing was.
 std::string takeUnreadable(CodePage& page);
 
-// Shows what the last line read held that the code page could not (one
-// Macro report with the line being processed), if anything.
-void reportUnreadable(Session& s);
+// Shows what the last line read held that page could not (one Macro report
+// with the line being processed), if anything.
+void reportUnreadable(CodePage& page, Reporter& reporter);
 
 }  // namespace vantorell

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/messages.h"
-#include "session.h"
 
 namespace vantorell {
 
@@ -90,21 +89,23 @@ namespace {
 
 // What a run holds back for its kept outputs reaches the files before any
 // file is opened by name, so that whatever is opened sees all that was written.
-void syncKeptFiles(Session& s) {
-  KeptFiles& kept = s.program.kept;
-  if (kept.document && !kept.document.sync()) reportFatal(s, msg::kCannotWriteOutput);
-  if (kept.workFile && !kept.workFile.sync()) reportFatal(s, msg::kCannotWriteWorkFile);
+void syncKeptFiles(const FileAccess& files) {
+  KeptFiles& kept = files.kept;
+  if (kept.document && !kept.document.sync()) files.reporter.fatal(msg::kCannotWriteOutput);
+  if (kept.workFile && !kept.workFile.sync()) files.reporter.fatal(msg::kCannotWriteWorkFile);
 }
 
 // Under --codepage files hold UTF-8, but for the work file, which holds the
 // code page's bytes as it would under DOS.
-bool holdsUtf8(Session& s, std::string_view mapped) {
-  return s.program.codePage != nullptr && mapped != s.program.names.workFileName;
+bool holdsUtf8(const FileAccess& files, std::string_view mapped) {
+  return files.codePage != nullptr && mapped != files.workFileName;
 }
 
-InputFile openReader(Session& s, std::string_view mapped, std::unique_ptr<ByteSource> source) {
-  if (!holdsUtf8(s, mapped)) return InputFile(std::make_unique<TextReader>(std::move(source)));
-  return InputFile(openDecodingReader(*s.program.codePage, std::move(source)), &s);
+InputFile openReader(const FileAccess& files, std::string_view mapped,
+                     std::unique_ptr<ByteSource> source) {
+  if (!holdsUtf8(files, mapped)) return InputFile(std::make_unique<TextReader>(std::move(source)));
+  return InputFile(openDecodingReader(*files.codePage, std::move(source)), files.codePage,
+                   &files.reporter);
 }
 
 }  // namespace
@@ -154,33 +155,34 @@ std::string_view mapDeviceName(std::string_view name) {
 namespace {
 
 // Keeps, for the Fatal report that may follow, what failed to open and why.
-void noteFailedOpen(Session& s, std::string_view pattern, std::string_view name,
+void noteFailedOpen(const FileAccess& files, std::string_view pattern, std::string_view name,
                     std::string_view reason) {
-  s.program.kept.failedOpen = msg::withName(pattern, name).append(reason);
+  files.kept.failedOpen = msg::withName(pattern, name).append(reason);
 }
 
 }  // namespace
 
-InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy, size_t copyLimit) {
+InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCopy* copy,
+                         size_t copyLimit) {
   const std::string mapped(mapDeviceName(name));
-  Platform& os = s.platform;
-  if (mapped == "CON") return InputFile(os.consoleInput(), s.program.codePage ? &s : nullptr);
+  Platform& os = files.os;
+  if (mapped == "CON") return InputFile(os.consoleInput(), files.codePage, &files.reporter);
   std::unique_ptr<ByteSource> source;
   if (mapped == "AUX") {
     source = os.openSerialForReading();
   } else if (mapped != "PRN") {  // the printer cannot be read
-    syncKeptFiles(s);
+    syncKeptFiles(files);
     source = os.openFileForReading(mapped);
   }
   if (!source) {
-    bool workFile = name == s.program.names.workFileName;
-    noteFailedOpen(s, workFile ? msg::kWhyCannotReadWorkFile : msg::kWhyCannotOpenInput, name,
+    bool workFile = name == files.workFileName;
+    noteFailedOpen(files, workFile ? msg::kWhyCannotReadWorkFile : msg::kWhyCannotOpenInput, name,
                    mapped == "PRN" ? std::string(msg::kPrinterCannotBeRead) : os.lastError());
     return {};
   }
   if (copy != nullptr)
     source = std::make_unique<CopyingSource>(std::move(source), *copy, copyLimit);
-  return openReader(s, mapped, std::move(source));
+  return openReader(files, mapped, std::move(source));
 }
 
 InputFile openTextInput(std::string_view text) {
@@ -211,36 +213,30 @@ InputFile CopyReader::open(std::string_view text) {
   return InputFile(*reader_);
 }
 
-InputFile openTemplateCopy(Session& s, FileCopy& copy) {
-  // Under a code page the copy is decoded afresh, with its reports.
-  if (holdsUtf8(s, "")) return openReader(s, "", std::make_unique<ViewSource>(copy.text));
-  return s.program.kept.copyReader.open(copy.decodedText());
-}
-
 namespace {
 
 // The document (cut back when the run ends in the middle of it), the work
 // file or a message device.
 enum class Output { Document, WorkFile, Message };
 
-OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy* copy,
+OutputFile openOutput(const FileAccess& files, std::string_view name, Output output, FileCopy* copy,
                       size_t copyLimit, bool unreachable = false) {
   const std::string mapped(mapDeviceName(name));
-  Platform& os = s.platform;
+  Platform& os = files.os;
   if (mapped == "CON") return OutputFile(os.console());
   std::unique_ptr<ByteSink> sink;
   if (mapped == "PRN") {
-    sink = os.openPrinter(s.program.options.quiet);
+    sink = os.openPrinter(files.quiet);
   } else if (mapped == "AUX") {
     sink = os.openSerialForWriting();
   } else if (unreachable) {
     sink = os.openFileForWriting(mapped, true);
   } else {
-    syncKeptFiles(s);
+    syncKeptFiles(files);
     sink =
         output == Output::WorkFile ? os.openWorkFile(mapped) : os.openFileForWriting(mapped, true);
     // A template that the run itself writes to must be read afresh every time.
-    TemplateCache& cache = s.program.kept.templateCache;
+    TemplateCache& cache = files.kept.templateCache;
     // The copy itself goes when the next pass opens the template, since a
     // pass may still be reading it now.
     if (sink && !cache.identity.empty() && os.fileIdentity(mapped) == cache.identity) {
@@ -249,36 +245,36 @@ OutputFile openOutput(Session& s, std::string_view name, Output output, FileCopy
   }
   if (!sink) {
     bool workFile = output == Output::WorkFile;
-    noteFailedOpen(s, workFile ? msg::kWhyCannotCreateWorkFile : msg::kWhyCannotOpenOutput, name,
-                   os.lastError());
+    noteFailedOpen(files, workFile ? msg::kWhyCannotCreateWorkFile : msg::kWhyCannotOpenOutput,
+                   name, os.lastError());
     return {};
   }
   ByteSink* cuttable = output == Output::Document && sink->markEnd(0) ? sink.get() : nullptr;
-  const bool encoded = holdsUtf8(s, mapped);
-  if (encoded) sink = std::make_unique<EncodingSink>(*s.program.codePage, std::move(sink));
+  const bool encoded = holdsUtf8(files, mapped);
+  if (encoded) sink = std::make_unique<EncodingSink>(*files.codePage, std::move(sink));
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
   return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable, encoded);
 }
 
 }  // namespace
 
-OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode, FileCopy* copy,
-                           size_t copyLimit) {
-  return openOutput(s, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document, copy,
-                    copyLimit, mode == OpenMode::AppendNew);
+OutputFile openNamedOutput(const FileAccess& files, std::string_view name, OpenMode mode,
+                           FileCopy* copy, size_t copyLimit) {
+  return openOutput(files, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document,
+                    copy, copyLimit, mode == OpenMode::AppendNew);
 }
 
-void sendToMessageDevice(Session& s, std::string_view message) {
-  const std::string& device = s.program.names.messageDevice;
+void sendToMessageDevice(const FileAccess& files, std::string_view device,
+                         std::string_view message) {
   if (mapDeviceName(device) == "PRN") {
-    OutputFile& printer = s.program.kept.messagePrinter;
-    if (!printer) printer = openOutput(s, device, Output::Message, nullptr, 0);
+    OutputFile& printer = files.kept.messagePrinter;
+    if (!printer) printer = openOutput(files, device, Output::Message, nullptr, 0);
     if (!printer) return;
     printer.write(message);
     printer.flush();
     return;
   }
-  OutputFile opened = openOutput(s, device, Output::Message, nullptr, 0);
+  OutputFile opened = openOutput(files, device, Output::Message, nullptr, 0);
   if (!opened) return;
   opened.write(message);
   opened.close();
@@ -302,17 +298,17 @@ bool climbsOut(std::string_view name) {
 
 }  // namespace
 
-InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
+InputFile openConfinedInput(const FileAccess& files, std::string_view templateName,
+                            std::string_view name, bool& refused) {
   refused = false;
   const std::string mapped(mapDeviceName(name));
-  if (mapped == "CON") return openNamedInput(s, name);
+  if (mapped == "CON") return openNamedInput(files, name);
   refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
   if (refused) return {};
-  std::string_view templateName = s.program.names.inputName;
   size_t slash = templateName.rfind('/');
   std::string folder =
       slash == std::string_view::npos ? "." : std::string(templateName.substr(0, slash + 1));
-  Platform& os = s.platform;
+  Platform& os = files.os;
   // The name as it is resolved now is the one opened, so that a link
   // changed in between cannot lead elsewhere.
   std::string resolved = os.resolvedName(mapped);
@@ -320,52 +316,7 @@ InputFile openConfinedInput(Session& s, std::string_view name, bool& refused) {
   std::string resolvedFolder = os.resolvedName(folder);
   refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
   if (refused) return {};
-  return openNamedInput(s, resolved);
-}
-
-// Output that cannot be written must not pass for a finished document.
-void reportWriteFailure(Session& s) {
-  reportFatal(s, s.inPassOne() ? msg::kCannotWriteWorkFile : msg::kCannotWriteOutput);
-}
-
-void writeOutput(Session& s, std::string_view text) {
-  if (!s.pass.output->write(text)) reportWriteFailure(s);
-}
-
-void writeLine(Session& s, std::string_view text) {
-  if (!(s.line.options.deleteLine && s.run.finalPass)) writeOutput(s, text);
-}
-
-void markDocumentEnd(Session& s) {
-  s.program.kept.document.markEnd();
-}
-
-void cutBackDocument(Session& s) {
-  OutputFile& document = s.program.kept.document;
-  if (!document) return;
-  document.flush();
-  document.cutBack();
-}
-
-void explainFatal(Session& s, std::string_view message) {
-  const FileNames& names = s.program.names;
-  std::string line(msg::kNote);
-  // The answers file's reports name it and leave the reason to this line.
-  if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput ||
-      message.starts_with(msg::kCannotOpenAnswers) || message.starts_with(msg::kUnclosedQuote)) {
-    if (s.program.kept.failedOpen.empty()) return;
-    line.append(s.program.kept.failedOpen);
-  } else if (message == msg::kCannotWriteWorkFile) {
-    line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
-    line.append(s.platform.lastError());
-  } else if (message == msg::kCannotWriteOutput) {
-    line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
-    line.append(s.platform.lastError());
-  } else {
-    return;
-  }
-  // The report ends without a line end; this line begins on a line of its own.
-  s.platform.writeError("\n" + line + "\n");
+  return openNamedInput(files, resolved);
 }
 
 }  // namespace vantorell

@@ -8,10 +8,9 @@
 
 #include "core/codepage.h"
 #include "core/platform.h"
+#include "core/report.h"
 
 namespace vantorell {
-
-struct Session;
 
 // Write is the work file's mode (pass 1), Append the document's; AppendNew
 // appends to a document that the run has just made in a folder of its own,
@@ -54,26 +53,27 @@ struct FileCopy {
 };
 
 // An open input: owned, or borrowed from the console or a CopyReader (never
-// closed). One read through a code page reports to reportsTo what each line
-// read held that the code page could not.
+// closed). One read through a code page reports to reporter what each line
+// read held that the page could not.
 class InputFile {
  public:
   InputFile() = default;
-  explicit InputFile(std::unique_ptr<TextReader> owned, Session* reportsTo = nullptr)
-      : owned_(std::move(owned)), reader_(owned_.get()), reportsTo_(reportsTo) {}
-  explicit InputFile(TextReader& borrowed, Session* reportsTo = nullptr)
-      : reader_(&borrowed), reportsTo_(reportsTo) {}
+  explicit InputFile(std::unique_ptr<TextReader> owned, CodePage* page = nullptr,
+                     Reporter* reporter = nullptr)
+      : owned_(std::move(owned)), reader_(owned_.get()), page_(page), reporter_(reporter) {}
+  explicit InputFile(TextReader& borrowed, CodePage* page = nullptr, Reporter* reporter = nullptr)
+      : reader_(&borrowed), page_(page), reporter_(reporter) {}
 
   explicit operator bool() const { return reader_ != nullptr; }
-  bool readLine(std::string& dest, size_t maxChars, size_t plain = 0) {
-    bool read = reader_->readLine(dest, maxChars, plain);
-    if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
+  bool readLine(std::string& dest, size_t maxChars) {
+    bool read = reader_->readLine(dest, maxChars);
+    if (page_ != nullptr) reportUnreadable(*page_, *reporter_);
     return read;
   }
   // Takes the next line as TextReader::readPiece does.
-  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars, size_t plain = 0) {
-    bool read = reader_->readPiece(piece, spill, maxChars, plain);
-    if (reportsTo_ != nullptr) reportUnreadable(*reportsTo_);
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
+    bool read = reader_->readPiece(piece, spill, maxChars);
+    if (page_ != nullptr) reportUnreadable(*page_, *reporter_);
     return read;
   }
   TextReader& reader() { return *reader_; }
@@ -85,7 +85,8 @@ class InputFile {
  private:
   std::unique_ptr<TextReader> owned_;
   TextReader* reader_ = nullptr;
-  Session* reportsTo_ = nullptr;
+  CodePage* page_ = nullptr;  // set, with reporter_, when the reader decodes through it
+  Reporter* reporter_ = nullptr;
 };
 
 // Reads the copies kept in memory, decoded: one reader, made by the first
@@ -160,48 +161,43 @@ struct KeptFiles {
 // any other name is given back as it is.
 std::string_view mapDeviceName(std::string_view name);
 
+// What opening a file or device by name uses of the run: the system, the
+// code page of --codepage (null: none), the work file's name (that file holds
+// the code page's bytes, every other one UTF-8), the files kept open from
+// pass to pass, which hand on what they hold before any file is opened, and
+// the reporter of Fatal ends and of what a code page cannot read.
+struct FileAccess {
+  Platform& os;
+  CodePage* codePage;
+  std::string_view workFileName;
+  KeptFiles& kept;
+  Reporter& reporter;
+  bool quiet = false;  // --quiet: the print spooler's own words stay off standard output
+};
+
 // With copy given, what is read is also kept there while it stays within
 // copyLimit bytes.
-InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
+InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCopy* copy = nullptr,
                          size_t copyLimit = 0);
 // With copy given, what is written is kept there while it stays within
 // copyLimit bytes, and reaches the file only when the output is synced,
 // outgrows the copy, or is closed. The work file (Write) is opened through
-// openWorkFile; a regular file opened as the document (Append, AppendNew) is marked to
-// be cut back to its size at opening, until markDocumentEnd moves the mark.
-OutputFile openNamedOutput(Session& s, std::string_view name, OpenMode mode,
+// openWorkFile; a regular file opened as the document (Append, AppendNew) is
+// marked to be cut back to its size at opening, until OutputFile::markEnd
+// moves the mark.
+OutputFile openNamedOutput(const FileAccess& files, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);
 // Under --safe, the template reads only the console and files inside its
 // own folder: opens name as openNamedInput does if it is one of them, and
 // otherwise sets refused and opens nothing.
-InputFile openConfinedInput(Session& s, std::string_view name, bool& refused);
-// Sends a message to the message device at once. The printer is started by
-// the first message and kept to the end of the program, one print job; a
-// device that cannot be opened loses the message.
-void sendToMessageDevice(Session& s, std::string_view message);
+InputFile openConfinedInput(const FileAccess& files, std::string_view templateName,
+                            std::string_view name, bool& refused);
+// Sends a message to the message device named device at once. The printer
+// is started by the first message and kept to the end of the program, one
+// print job; a device that cannot be opened loses the message.
+void sendToMessageDevice(const FileAccess& files, std::string_view device,
+                         std::string_view message);
 // Reads a text held in memory as if it were a file.
 InputFile openTextInput(std::string_view text);
-// Reads the kept copy of a template as the template file itself is read; the
-// reading ends at the next open of a kept copy.
-InputFile openTemplateCopy(Session& s, FileCopy& copy);
-
-// Writes text to the pass's output; a failed write ends the run with a Fatal report.
-void writeOutput(Session& s, std::string_view text);
-// Writes text to the pass's output, unless its line is deleted in pass 3; a
-// failed write ends the run with a Fatal report.
-void writeLine(Session& s, std::string_view text);
-// The Fatal report for output of the current pass that could not be written.
-[[noreturn]] void reportWriteFailure(Session& s);
-
-// At the end of a document run: the document's end is marked as a point that
-// a run ended in the middle of the next one (by a Fatal report or a signal)
-// cuts it back to, once it has reached the file.
-void markDocumentEnd(Session& s);
-// After a Fatal report: the documents finished are handed on, as far as they
-// can be, and the document is cut back to the last whole one in the file.
-void cutBackDocument(Session& s);
-// Writes the line after the Fatal report with message that names the file
-// and says why it failed.
-void explainFatal(Session& s, std::string_view message);
 
 }  // namespace vantorell

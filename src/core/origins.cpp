@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/scan.h"
-#include "session.h"
 
 namespace vantorell {
 
@@ -115,16 +114,11 @@ void OriginLog::copied(std::string_view text, size_t pieces, size_t lines) {
   follow(text, true);
 }
 
-IncludedFile::IncludedFile(Session& s, std::string_view name)
-    : log_(s.program.origins), back_(log_.enterFile(name)) {}
+IncludedFile::IncludedFile(OriginLog& log, std::string_view name)
+    : log_(log), back_(log_.enterFile(name)) {}
 
 IncludedFile::~IncludedFile() {
   log_.leaveFile(back_);
-}
-
-Origin currentOrigin(Session& s) {
-  if (s.inPassOne()) return s.program.origins.current();
-  return s.program.origins.ofPiece(s.pass.lineNumber);
 }
 
 }  // namespace vantorell

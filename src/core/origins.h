@@ -12,8 +12,6 @@
 
 namespace vantorell {
 
-struct Session;
-
 // A line of a file, counted from 1; an empty file name when nothing is known.
 struct Origin {
   std::string_view file;
@@ -47,22 +45,19 @@ class OriginLog {
   // The current line has been read to its end; the next one follows.
   void nextLine() { ++place_.line; }
 
-  // A line of the pass-1 loop was written from the current line; endsLine
-  // when the piece read ended the line, so the next line follows. onePiece
-  // as for wrote.
-  void wroteLine(std::string_view text, bool endsLine, bool onePiece) {
-    wrote(text, onePiece);
-    if (endsLine) nextLine();
+  // A piece of the current line was written as it was read; when it ends
+  // with the line end, the next line follows.
+  void wroteLine(std::string_view text) {
+    wrote(text);
+    if (text.ends_with('\n')) nextLine();
   }
 
-  // text was written to the work file, all of it made from the current line;
-  // onePiece when the caller knows that it reads back as one piece of its
-  // own, ending with its line end.
-  void wrote(std::string_view text, bool onePiece = false) {
-    // Most often it is such a piece, and goes on with the last run.
-    if (offset_ == 0 && !heldReturn_ &&
-        (onePiece || (!text.empty() && text.size() <= kMaxLineRead && text.back() == '\n' &&
-                      std::memchr(text.data(), '\n', text.size() - 1) == nullptr))) {
+  // text was written to the work file, all of it made from the current line.
+  void wrote(std::string_view text) {
+    // Most often it reads back as one piece of its own, ending with its line
+    // end, and goes on with the last run.
+    if (offset_ == 0 && !heldReturn_ && !text.empty() && text.size() <= kMaxLineRead &&
+        text.back() == '\n' && std::memchr(text.data(), '\n', text.size() - 1) == nullptr) {
       addPieces(1, place_, 0);
     } else {
       follow(text, false);
@@ -124,7 +119,7 @@ class OriginLog {
 // lines under this, and the including line's place comes back after.
 class IncludedFile {
  public:
-  IncludedFile(Session& s, std::string_view name);
+  IncludedFile(OriginLog& log, std::string_view name);
   ~IncludedFile();
   IncludedFile(const IncludedFile&) = delete;
   IncludedFile& operator=(const IncludedFile&) = delete;
@@ -136,9 +131,5 @@ class IncludedFile {
   OriginLog& log_;
   OriginLog::Place back_;
 };
-
-// Where the line being worked came from: the reading place in pass 1, the
-// work-file line's origin in the later passes.
-Origin currentOrigin(Session& s);
 
 }  // namespace vantorell

@@ -6,8 +6,6 @@
 
 #include "core/limits.h"
 #include "core/messages.h"
-#include "core/origins.h"
-#include "session.h"
 
 namespace vantorell {
 
@@ -39,98 +37,99 @@ std::string_view withoutBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Appends the line that names where the reported line came from, in the
-// usual form "vantorell: FILE:LINE: CATEGORY: MESSAGE", on a line of its own.
-void appendOrigin(Session& s, ErrorCategory category, std::string_view message,
-                  std::string& report) {
-  if (!report.ends_with('\n')) report.push_back('\n');
-  report.append("vantorell: ");
-  const Origin origin = currentOrigin(s);
-  if (origin.line > 0) {
-    report.append(origin.file).append(":").append(std::to_string(origin.line)).append(": ");
-  }
-  report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
-  report.push_back('\n');
-}
-
 // A line shows at most this many reports with the same message.
 constexpr int32_t kMaxReportsOfAKind = 200;
 
+}  // namespace
+
+Origin Reporter::origin() const {
+  if (shown_.piece == nullptr) return origins_.current();
+  return origins_.ofPiece(*shown_.piece);
+}
+
 // The line's count of reports with this message, or its end.
-auto countOf(Session& s, std::string_view message) {
-  auto& counts = s.line.reportCounts;
-  return std::find_if(counts.begin(), counts.end(),
+Reporter::Counts::iterator Reporter::countOf(std::string_view message) {
+  return std::find_if(counts_.begin(), counts_.end(),
                       [&](const auto& count) { return count.first == message; });
 }
 
 // False when the line has shown its share of reports with this message;
 // the first report refused says so.
-bool mayShow(Session& s, std::string_view message) {
-  auto& counts = s.line.reportCounts;
-  auto it = countOf(s, message);
-  if (it == counts.end()) {
-    counts.emplace_back(message, 1);
+bool Reporter::mayShow(std::string_view message) {
+  auto it = countOf(message);
+  if (it == counts_.end()) {
+    counts_.emplace_back(message, 1);
     return true;
   }
   if (it->second > kMaxReportsOfAKind) return false;
   if (++it->second <= kMaxReportsOfAKind) return true;
-  s.platform.writeError(msg::kMoreReportsNotShown);
+  os_.writeError(msg::kMoreReportsNotShown);
   return false;
 }
 
-}  // namespace
-
-void reportError(Session& s, ErrorCategory category, std::string_view message) {
-  s.program.currentCategory = category;
-  if (!s.run.finalPass && category != ErrorCategory::Macro) return;
-  ++s.program.reports.byCategory[static_cast<size_t>(category)];
-  if (!mayShow(s, message)) return;
+void Reporter::error(ErrorCategory category, std::string_view message) {
+  current_ = category;
+  if (!showsEveryCategory_ && category != ErrorCategory::Macro) return;
+  ++tally_.byCategory[static_cast<size_t>(category)];
+  if (!mayShow(message)) return;
   std::string report(textsOf(category).heading);
   report.append(message);
   report.append("\non line:-\n");
   // A line that macros have made longer than a piece of the line loop is
   // shown by its start, so that no report outgrows a read line.
-  // Pass 1 shows its line buffer, where expansion may put a line of its own to show.
-  std::string_view line = s.inPassOne() ? std::string_view(s.line.lineBuffer) : s.line.text;
+  std::string_view line;
+  if (shown_.buffer != nullptr) {
+    line = *shown_.buffer;
+  } else if (shown_.view != nullptr) {
+    line = *shown_.view;
+  }
   if (line.size() > kMaxLineRead) {
     report.append(line.substr(0, kMaxLineRead)).push_back('\n');
   } else {
     report.append(line);
   }
-  appendOrigin(s, category, message, report);
-  s.platform.writeError(report);
+  // Then the line that names where the reported line came from, in the
+  // usual form "vantorell: FILE:LINE: CATEGORY: MESSAGE", on a line of its own.
+  if (!report.ends_with('\n')) report.push_back('\n');
+  report.append("vantorell: ");
+  const Origin where = origin();
+  if (where.line > 0) {
+    report.append(where.file).append(":").append(std::to_string(where.line)).append(": ");
+  }
+  report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
+  report.push_back('\n');
+  os_.writeError(report);
 }
 
-void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text) {
-  ++s.program.reports.byCategory[static_cast<size_t>(category)];
-  s.platform.writeError(text);
+void Reporter::outsideLine(ErrorCategory category, std::string_view text) {
+  ++tally_.byCategory[static_cast<size_t>(category)];
+  os_.writeError(text);
 }
 
-void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message) {
-  if (countOf(s, message) == s.line.reportCounts.end()) reportError(s, category, message);
+void Reporter::oncePerLine(ErrorCategory category, std::string_view message) {
+  if (countOf(message) == counts_.end()) error(category, message);
 }
 
-void reportSummary(Session& s) {
-  const ReportTally& tally = s.program.reports;
-  const int64_t total = tally.total();
+void Reporter::summary() {
+  const int64_t total = tally_.total();
   if (total == 0) return;
   std::string summary =
       "vantorell: " + std::to_string(total) + (total == 1 ? " report (" : " reports (");
   const char* separator = "";
-  for (size_t category = 0; category < tally.byCategory.size(); ++category) {
-    if (tally.byCategory[category] == 0) continue;
-    summary.append(separator).append(std::to_string(tally.byCategory[category])).append(" ");
+  for (size_t category = 0; category < tally_.byCategory.size(); ++category) {
+    if (tally_.byCategory[category] == 0) continue;
+    summary.append(separator).append(std::to_string(tally_.byCategory[category])).append(" ");
     summary.append(textsOf(static_cast<ErrorCategory>(category)).name);
     separator = ", ";
   }
   summary.append(")\n");
-  s.platform.writeError(summary);
+  os_.writeError(summary);
 }
 
-void reportFatal(Session& s, std::string_view message) {
+void Reporter::fatal(std::string_view message) {
   std::string report(msg::kFatalHeading);
   report.append(message);
-  s.platform.writeError(report);
+  os_.writeError(report);
   throw FatalExit{std::string(message)};
 }
 

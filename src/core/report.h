@@ -1,5 +1,5 @@
 // Error reports: categorised reports, shown in the final pass (Macro reports
-// also in pass 1), and Fatal reports, which end the program.
+// also in the other passes), and Fatal reports, which end the program.
 #pragma once
 
 #include <array>
@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/origins.h"
+#include "core/platform.h"
 
 namespace vantorell {
-
-struct Session;
 
 enum class ErrorCategory {
   None = 0,
@@ -35,28 +38,69 @@ struct ReportTally {
   }
 };
 
-// Thrown by reportFatal after the report is shown; the run control catches
-// it and ends the program with status 1, closing every stream on the way.
+// Thrown by Reporter::fatal after the report is shown; the run control
+// catches it and ends the program with status 1, closing every stream on the way.
 struct FatalExit {
   std::string message;  // the report's message
 };
 
-// Makes category the current one and reports message under it, showing it
-// with the line being processed when the pass shows reports, followed by a
-// line that names the file and line the text came from.
-void reportError(Session& s, ErrorCategory category, std::string_view message);
+// The line a report shows and where it came from, as the running pass holds
+// them: pass 1 shows its line buffer, which expansion changes, and names the
+// origin log's reading place; the later passes show the piece being worked
+// and name the origin of its number in the work file.
+struct ShownLine {
+  const std::string* buffer = nullptr;     // when set, the line shown
+  const std::string_view* view = nullptr;  // else the line shown
+  const int32_t* piece = nullptr;          // null: the origin log's reading place
+};
 
-// Shows text (whole lines) on standard error as a report of category made
-// outside any line, counted like the others.
-void reportOutsideLine(Session& s, ErrorCategory category, std::string_view text);
+// Shows reports on the platform's standard error and counts them.
+class Reporter {
+ public:
+  // current receives the category of every report made, for the evaluator.
+  Reporter(Platform& os, const OriginLog& origins, ErrorCategory& current)
+      : os_(os), origins_(origins), current_(current) {}
 
-// Reports message as reportError does, unless this line has reported it already.
-void reportOncePerLine(Session& s, ErrorCategory category, std::string_view message);
+  // Set by the line loop at the start of each pass: whether the pass shows
+  // reports of every category (else only Macro ones), and what they show.
+  void startPass(bool showsEveryCategory, ShownLine shown) {
+    showsEveryCategory_ = showsEveryCategory;
+    shown_ = shown;
+  }
+  // Set by the line loop before it works a line: none of its reports is shown yet.
+  void startLine() { counts_.clear(); }
 
-// Shows one line counting the run's categorised reports by category, when
-// there were any.
-void reportSummary(Session& s);
+  // Makes category the current one and reports message under it when the
+  // pass shows it, with the line shown and a line naming where it came from.
+  void error(ErrorCategory category, std::string_view message);
+  // Shows text (whole lines) as a report of category made outside any line,
+  // counted like the others.
+  void outsideLine(ErrorCategory category, std::string_view text);
+  // Reports message as error does, unless this line has reported it already.
+  void oncePerLine(ErrorCategory category, std::string_view message);
+  // Shows one line counting the run's categorised reports by category, when
+  // there were any.
+  void summary();
+  // Shows the Fatal report with message and throws FatalExit.
+  [[noreturn]] void fatal(std::string_view message);
 
-[[noreturn]] void reportFatal(Session& s, std::string_view message);
+  const ReportTally& tally() const { return tally_; }
+  // Where the line being worked came from.
+  Origin origin() const;
+
+ private:
+  using Counts = std::vector<std::pair<std::string, int32_t>>;
+  Counts::iterator countOf(std::string_view message);
+  bool mayShow(std::string_view message);
+
+  Platform& os_;
+  const OriginLog& origins_;
+  ErrorCategory& current_;
+  bool showsEveryCategory_ = false;
+  ShownLine shown_;
+  ReportTally tally_;
+  // How often each message has been reported on this line, which bounds them.
+  Counts counts_;
+};
 
 }  // namespace vantorell

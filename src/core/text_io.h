@@ -78,12 +78,11 @@ class TextReader {
   // Takes the next line: at most maxChars characters, stopping after a line
   // end. piece views it in the buffer while it lies there whole, else in
   // spill, which then holds it; the view lasts until the next read. False,
-  // with spill untouched, when nothing is left. A caller that has searched
-  // the buffered text says how many bytes at its front hold no line end.
-  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars, size_t plain = 0) {
+  // with spill untouched, when nothing is left.
+  bool readPiece(std::string_view& piece, std::string& spill, size_t maxChars) {
     const std::string_view text = buffered();
     const size_t limit = text.size() < maxChars ? text.size() : maxChars;
-    const size_t lineEnd = scan::findNearByte(text, plain < limit ? plain : limit, limit, '\n');
+    const size_t lineEnd = scan::findNearByte(text, 0, limit, '\n');
     if (lineEnd < limit) {
       piece = {text.data(), lineEnd + 1};
       begin_ += lineEnd + 1;
@@ -93,9 +92,9 @@ class TextReader {
   }
   // Replaces dest with the next line, as readPiece takes it. False, with
   // dest untouched, when nothing is left.
-  bool readLine(std::string& dest, size_t maxChars, size_t plain = 0) {
+  bool readLine(std::string& dest, size_t maxChars) {
     std::string_view piece;
-    if (!readPiece(piece, dest, maxChars, plain)) return false;
+    if (!readPiece(piece, dest, maxChars)) return false;
     if (piece.data() != dest.data()) dest.assign(piece);
     return true;
   }

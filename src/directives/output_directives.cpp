@@ -81,7 +81,7 @@ bool dispatchProduced(Session& s, std::string& line) {
   int isText = dispatchLine(s, line);
   countProduced(s, line.size());  // the line as its macros and directive left it
   if (isText == 0) return true;
-  writeLine(s, line);
+  writeOutput(s, line);
   s.program.origins.wrote(line);
   ++s.pass.lineNumber;
   return true;
@@ -149,7 +149,7 @@ void includeDirective(Session& s, std::string& line, Argument argument) {
     return;
   }
   NestingLevel level(s);
-  IncludedFile from(s, name);
+  IncludedFile from(s.program.origins, name);
   std::string piece;
   while (file.readLine(piece, kIncludeLineRead)) {
     const bool endsLine = piece.ends_with('\n');  // before its macros rewrite it

@@ -17,8 +17,9 @@ namespace {
 constexpr int kMaxPassTwoRuns = 5;
 constexpr size_t kKeptCopyLimit = 1 << 20;
 
-// firstMark in pass 1, out of line, so that the later passes' search is inline.
-[[gnu::noinline]] size_t firstPassOneMark(Session& s, std::string_view text) {
+// firstMark as pass 1 sees it: a '#', a "[[" or a place where a macro name
+// may begin.
+size_t firstPassOneMark(Session& s, std::string_view text) {
   const MacroTable& macros = s.program.macros;
   if (macros.macrosDefined() && s.program.limits.expandedLine < kMaxLineRead) return 0;
   const size_t n = text.size();
@@ -32,19 +33,12 @@ constexpr size_t kKeptCopyLimit = 1 << 20;
   return scan::npos;
 }
 
-// Which pass the line loop runs, asked once: it stays the same to the loop's end.
-struct Pass {
-  bool one;
-  bool two;
-  bool three;
-};
-
 // Where the first mark stands that the scanner must see: a "[[" that may
 // open a field, and in pass 1 also a '#' or a place where a macro name may
 // begin; npos when there is none. Under an expanded-line bound below a piece,
 // with macros defined, every text is marked at 0, since expansion must cut it.
-[[gnu::always_inline]] inline size_t firstMark(Session& s, Pass pass, std::string_view text) {
-  if (!pass.one) return scan::findDoubled(text, 0, '[');
+size_t firstMark(Session& s, Pass pass, std::string_view text) {
+  if (pass != Pass::One) return scan::findDoubled(text, 0, '[');
   return firstPassOneMark(s, text);
 }
 
@@ -53,38 +47,30 @@ struct Pass {
 // nothing), and a line number for each piece.
 void passPlainText(Session& s, Pass pass, std::string_view text, size_t pieces) {
   if (s.showsProgress()) s.platform.console().repeat('*', pieces);
-  if (!pass.two) writeOutput(s, text);
+  if (pass != Pass::Two) writeOutput(s, text);
   s.pass.lineNumber += static_cast<int32_t>(pieces);
 }
 
-// What passPlainLines leaves buffered: where the first mark stands in it
-// (npos: none there), and how many bytes at its front hold no line end
-// (npos: the whole buffered text).
-struct Unread {
-  size_t mark = scan::npos;
-  size_t plain = 0;
-};
-
 // Takes the plain lines at the front of the pass's buffered input, up to
-// the line that holds the first mark. Called at the start of a line only,
-// so the bytes of a long line read in many pieces are searched once. A
+// the line that holds the first mark, and tells where that mark stands in
+// what is left buffered (npos: none there). Called at the start of a line
+// only, so the bytes of a long line read in many pieces are searched once. A
 // document that goes to the console between the stars takes its lines one
 // by one, each after its star.
-Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
-  if (documentToConsole && pass.three && s.showsProgress()) return {};
+size_t passPlainLines(Session& s, Pass pass, bool documentToConsole) {
+  if (documentToConsole && pass == Pass::Three && s.showsProgress()) return scan::npos;
   TextReader& reader = s.pass.input.reader();
   const std::string_view text = reader.buffered();
   const size_t mark = firstMark(s, pass, text);
-  if (mark == 0) return {0, 0};  // no line stands before it
+  if (mark == 0) return 0;  // no line stands before it
   // No line end stands between the complete lines and the mark, or the end of the text.
   const scan::Lines lines = scan::completeLines(text, mark, '\n', kMaxLineRead);
-  if (lines.end == 0) return {mark, mark};
+  if (lines.end == 0) return mark;
   const std::string_view plain = text.substr(0, lines.end);
   passPlainText(s, pass, plain, lines.pieces);
-  if (pass.one) s.program.origins.copied(plain, lines.pieces, lines.count);
+  if (pass == Pass::One) s.program.origins.copied(plain, lines.pieces, lines.count);
   reader.consume(plain.size());
-  const size_t rest = mark == scan::npos ? mark : mark - plain.size();
-  return {rest, rest};
+  return mark == scan::npos ? mark : mark - plain.size();
 }
 
 // Works one piece that holds a mark through the scanner and writes the line
@@ -93,11 +79,11 @@ Unread passPlainLines(Session& s, Pass pass, bool documentToConsole) {
 void scanPiece(Session& s, Pass pass) {
   LineState& line = s.line;
   line.lineTotal = 0.0;
-  line.reportCounts.clear();
+  s.reporter.startLine();
   line.options = FieldOptions{};
   line.lineClean = true;
-  const bool marker = scanLine(s);
-  if (pass.one) s.program.origins.wrote(line.lineBuffer, marker);
+  scanLine(s);
+  if (pass == Pass::One) s.program.origins.wrote(line.lineBuffer);
   // Either way the line's values are forgotten, so the next line starts
   // without any; most lines recorded none and need neither call.
   if (!s.program.columns.touched.empty()) {
@@ -108,7 +94,12 @@ void scanPiece(Session& s, Pass pass) {
     }
   }
   if (s.showsProgress()) s.platform.console().put('*');
-  if (!pass.two) writeLine(s, pass.one ? line.lineBuffer : line.outputLine);
+  // Pass 2 writes nothing, and pass 3 leaves out a line whose options delete it.
+  if (pass == Pass::One) {
+    writeOutput(s, line.lineBuffer);
+  } else if (pass == Pass::Three && !line.options.deleteLine) {
+    writeOutput(s, line.outputLine);
+  }
   ++s.pass.lineNumber;
 }
 
@@ -129,7 +120,13 @@ InputFile openPassInput(Session& s, std::string_view name, bool readsTemplate) {
     return openNamedInput(s, name);
   }
   TemplateCache& cache = kept.templateCache;
-  if (cache.copy.whole && !cache.writtenTo) return openTemplateCopy(s, cache.copy);
+  if (cache.copy.whole && !cache.writtenTo) {
+    // Under a code page the copy is decoded afresh, with its reports.
+    CodePage* page = s.program.codePage;
+    if (page == nullptr) return kept.copyReader.open(cache.copy.decodedText());
+    return InputFile(openDecodingReader(*page, std::make_unique<ViewSource>(cache.copy.text)), page,
+                     &s.reporter);
+  }
   if (cache.writtenTo) cache.copy = FileCopy{};
   cache.identity = cache.writtenTo ? "" : s.platform.fileIdentity(std::string(mapDeviceName(name)));
   if (cache.identity.empty()) return openNamedInput(s, name);
@@ -182,12 +179,11 @@ void closePassFiles(Session& s) {
 
 // Reads the next piece of the pass's input into s.line.text; false at the
 // end. Pass 1 reads it into the line buffer, which its directives and
-// expansion change; the later passes view it where the input holds it. The
-// first plain bytes buffered are known to hold no line end.
-bool readLine(Session& s, Pass pass, size_t plain) {
+// expansion change; the later passes view it where the input holds it.
+bool readLine(Session& s, Pass pass) {
   LineState& line = s.line;
-  if (!pass.one) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead, plain);
-  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead, plain)) return false;
+  if (pass != Pass::One) return s.pass.input.readPiece(line.text, line.lineBuffer, kMaxLineRead);
+  if (!s.pass.input.readLine(line.lineBuffer, kMaxLineRead)) return false;
   line.text = line.lineBuffer;
   return true;
 }
@@ -201,13 +197,12 @@ void processFile(Session& s) {
   clearValueStack(s);
   beginPass(s.program.symbols);  // no variable is read ahead of this pass's totals yet
   const bool documentToConsole = mapDeviceName(s.program.names.outputName) == "CON";
-  const Pass pass{s.inPassOne(), s.inPassTwo(), s.inPassThree()};
+  const Pass pass = s.pass.which;  // the same to the loop's end
   bool atLineStart = true;
   for (;;) {
-    const Unread unread = atLineStart ? passPlainLines(s, pass, documentToConsole) : Unread{};
-    const size_t mark = unread.mark;
+    const size_t mark = atLineStart ? passPlainLines(s, pass, documentToConsole) : scan::npos;
     // The next piece: it holds a mark, crosses the end of the buffered input or continues a line.
-    if (!readLine(s, pass, unread.plain)) break;
+    if (!readLine(s, pass)) break;
     const std::string_view piece = line.text;
     atLineStart = piece.ends_with('\n');
     // The piece begins the text that passPlainLines searched: a mark found there that
@@ -217,11 +212,10 @@ void processFile(Session& s) {
         (mark != scan::npos && mark + 1 < piece.size()) || firstMark(s, pass, piece) != scan::npos;
     if (!marked) {
       passPlainText(s, pass, piece, 1);
-      // A piece read whole holds no line end before its last byte.
-      if (pass.one) s.program.origins.wroteLine(piece, atLineStart, atLineStart);
+      if (pass == Pass::One) s.program.origins.wroteLine(piece);
     } else {
       scanPiece(s, pass);
-      if (pass.one && atLineStart) s.program.origins.nextLine();
+      if (pass == Pass::One && atLineStart) s.program.origins.nextLine();
     }
   }
   // What is reported after the loop shows no line, and no view outlives the input.
@@ -242,6 +236,7 @@ void closeKeptFiles(Session& s) {
 }
 
 void passOne(Session& s) {
+  s.enterPass(Pass::One);
   openPassFiles(s, s.program.names.inputName, s.program.names.workFileName, OpenMode::Write);
   s.program.origins.start(s.program.names.inputName);
   processFile(s);
@@ -254,6 +249,7 @@ void passTwo(Session& s) {
     openPassFiles(s, s.program.names.workFileName, s.program.names.outputName, OpenMode::Append);
     run.passTwoClean = true;
     ++run.passTwoRuns;
+    s.enterPass(Pass::Two);
     processFile(s);
     closePassFiles(s);
   } while (!run.passTwoClean && run.passTwoRuns < kMaxPassTwoRuns && s.program.retryAllowed);
@@ -261,7 +257,7 @@ void passTwo(Session& s) {
 
 void passThree(Session& s) {
   openPassFiles(s, s.program.names.workFileName, s.program.names.outputName, OpenMode::Append);
-  s.run.finalPass = true;
+  s.enterPass(Pass::Three);
   processFile(s);
   closePassFiles(s);
 }

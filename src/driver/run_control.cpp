@@ -121,6 +121,45 @@ int runDocuments(Session& s, const CommandLine& line, OutputSeries* series) {
   return 0;
 }
 
+// At the end of a document run: the document's end is marked as a point that
+// a run ended in the middle of the next one (by a Fatal report or a signal)
+// cuts it back to, once it has reached the file.
+void markDocumentEnd(Session& s) {
+  s.program.kept.document.markEnd();
+}
+
+// After a Fatal report: the documents finished are handed on, as far as they
+// can be, and the document is cut back to the last whole one in the file.
+void cutBackDocument(Session& s) {
+  OutputFile& document = s.program.kept.document;
+  if (!document) return;
+  document.flush();
+  document.cutBack();
+}
+
+// Writes the line after the Fatal report with message that names the file
+// and says why it failed.
+void explainFatal(Session& s, std::string_view message) {
+  const FileNames& names = s.program.names;
+  std::string line(msg::kNote);
+  // The answers file's reports name it and leave the reason to this line.
+  if (message == msg::kCannotOpenInput || message == msg::kCannotOpenOutput ||
+      message.starts_with(msg::kCannotOpenAnswers) || message.starts_with(msg::kUnclosedQuote)) {
+    if (s.program.kept.failedOpen.empty()) return;
+    line.append(s.program.kept.failedOpen);
+  } else if (message == msg::kCannotWriteWorkFile) {
+    line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
+    line.append(s.platform.lastError());
+  } else if (message == msg::kCannotWriteOutput) {
+    line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
+    line.append(s.platform.lastError());
+  } else {
+    return;
+  }
+  // The report ends without a line end; this line begins on a line of its own.
+  s.platform.writeError("\n" + line + "\n");
+}
+
 }  // namespace
 
 void runDocument(Session& s, OutputSeries* series) {
@@ -174,8 +213,8 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     s->program.keepsAnswers = series && series->usesAnswers();
     try {
       status = runDocuments(*s, line, series ? &*series : nullptr);
-      reportSummary(*s);
-      if (s->program.options.strict && s->program.reports.total() > 0) status = kUsageStatus;
+      s->reporter.summary();
+      if (s->program.options.strict && s->reporter.tally().total() > 0) status = kUsageStatus;
     } catch (const FatalExit& fatal) {
       explainFatal(*s, fatal.message);
       cutBackDocument(*s);

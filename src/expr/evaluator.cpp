@@ -361,7 +361,7 @@ bool operand(Session& s, Level from, bool leftRead, double& value) {
 void failEvaluation(Session& s) {
   s.line.lineClean = false;
   s.run.passTwoClean = false;
-  if (s.program.currentCategory != ErrorCategory::Symbol || s.run.finalPass) {
+  if (s.program.currentCategory != ErrorCategory::Symbol || s.pass.which == Pass::Three) {
     s.program.retryAllowed = false;
   }
 }

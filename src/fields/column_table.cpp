@@ -168,7 +168,7 @@ void markAllValid(Session& s) {
   for (ColumnEntry& e : table.entries) e.valid = true;
   // Left open, a C field of the run before would be claimed in place of this
   // run's own one, and the total lost.
-  if (s.inPassOne()) {
+  if (s.pass.which == Pass::One) {
     for (ColumnIndex& index : table.columns) {
       index.open.clear();
       index.openHead = 0;

@@ -174,10 +174,10 @@ namespace {
 // Hands the field to its pass's treatment.
 [[gnu::always_inline]] inline void treatField(Session& s, std::string_view text, std::string& out) {
   const FieldOptions& o = s.line.options;
-  if (s.inPassOne()) {
+  if (s.pass.which == Pass::One) {
     if (o.any(field::ColumnTotal)) registerTotal(s, text);
     if (o.any(field::ColumnStart)) registerStart(s);
-  } else if (!s.inPassThree()) {  // past pass 1, every pass but the final one is a pass 2
+  } else if (s.pass.which == Pass::Two) {
     if (!showsBlanks(o.flags)) evaluateField(s, text);
   } else if (showsBlanks(o.flags) && !o.any(field::PrintMessage | field::SetMessageDevice)) {
     showBlanks(s, out);  // nothing to evaluate and no message to send

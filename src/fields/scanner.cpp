@@ -29,9 +29,6 @@ constexpr bool markerHoldsNoColumnLetter() {
   return true;
 }
 static_assert(markerHoldsNoColumnLetter());
-// The marker reads back as one piece of its own, as scanLine tells its caller.
-static_assert(kDirectiveMarker.size() <= kMaxLineRead && kDirectiveMarker.ends_with('\n') &&
-              kDirectiveMarker.find('\n') == kDirectiveMarker.size() - 1);
 
 // Obeys or expands the line in the line buffer; true when it was a
 // directive, which the marker now stands for.
@@ -48,7 +45,7 @@ void walkLine(Session& s) {
   LineState& line = s.line;
   const std::string_view text = line.text;
   std::string& out = line.outputLine;
-  const bool writing = s.inPassThree();
+  const bool writing = s.pass.which == Pass::Three;
   const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
@@ -93,24 +90,23 @@ void walkLine(Session& s) {
 
 }  // namespace
 
-bool scanLine(Session& s) {
+void scanLine(Session& s) {
   LineState& line = s.line;
   line.outputLine.clear();
   line.column = 0;
-  if (s.inPassOne()) {
+  if (s.pass.which == Pass::One) {
     const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
-    if (directive) return true;
+    if (directive) return;
     const std::string_view text = line.text;
     // Pass 1 walks only the lines that may hold a T or C field, so a P field
     // elsewhere ends the progress stars in pass 2.
     if (scan::findDoubled(text, 0, '[') == scan::npos ||
         scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size()) {
-      return false;
+      return;
     }
   }
   walkLine(s);
-  return false;
 }
 
 }  // namespace vantorell

@@ -9,8 +9,7 @@ struct Session;
 // Scans s.line.text into s.line.outputLine. In pass 1 the line, read into
 // s.line.lineBuffer, first goes through directive processing and macro
 // expansion, and a directive line becomes the directive marker; the line
-// stays there as it is, and outputLine is left empty. True when pass 1 made
-// the line the directive marker, which is one piece ending with its line end.
-bool scanLine(Session& s);
+// stays there as it is, and outputLine is left empty.
+void scanLine(Session& s);
 
 }  // namespace vantorell

@@ -257,7 +257,7 @@ TEST(BuiltinTable, ClearGivesTheValueStacksSum) {
 TEST(Functions, RowWithoutAFunctionIsReported) {
   for (int row : {0, kAnswerRow, kSumRow, kBuiltinRowCount + 1}) {
     Calculator calc;
-    calc.s.run.finalPass = true;
+    calc.s.enterPass(Pass::Three);
     double result = 99.0;
     EXPECT_FALSE(callBuiltin(calc.s, row, 1.0, result)) << row;
     EXPECT_EQ(result, 99.0) << row;

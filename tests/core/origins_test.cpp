@@ -117,12 +117,12 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
             included.pop_back();
           }
           break;
-        case 6: {  // a line that the caller knows to be one piece, such as the directive marker
+        case 6: {  // a line that reads back as one piece, such as the directive marker
           std::string text = randomText(random, 80, false);
           std::erase(text, '\n');
           text.resize(std::min(text.size(), kMaxLineRead - 1));
           text.push_back('\n');
-          log.wrote(text, true);
+          log.wrote(text);
           file.text += text;
           file.from.insert(file.from.end(), text.size(), Line{std::string(here.file), here.line});
           break;

@@ -93,29 +93,17 @@ TEST(TextReader, PiecesEndAfterALineEndOrTheLimit) {
       TextReader copied(std::make_unique<StringSource>(raw, round % 2 == 0));
       // The decoded text, lent by its source, is read where it lies.
       TextReader lent(std::make_unique<ViewSource>(decoded), TextReader::LineEnds::AsRead);
-      // Told how many bytes before the next line end hold none (any count up
-      // to all of them, or more where no line end follows), a reader takes
-      // the same pieces.
-      TextReader hinted(std::make_unique<ViewSource>(decoded), TextReader::LineEnds::AsRead);
-      std::string spill, line, lentSpill, hintedSpill;
-      std::string_view piece, lentPiece, hintedPiece;
-      for (size_t i = 0, at = 0; i <= expected.size(); ++i) {
+      std::string spill, line, lentSpill;
+      std::string_view piece, lentPiece;
+      for (size_t i = 0; i <= expected.size(); ++i) {
         const bool more = i < expected.size();
-        const size_t lineEnd = decoded.find('\n', at);
-        const size_t plain = lineEnd == std::string::npos
-                                 ? (random() % 2 == 0 ? std::string::npos : random() % 1000)
-                                 : random() % (lineEnd - at + 1);
         ASSERT_EQ(viewed.readPiece(piece, spill, maxChars), more) << round << " piece " << i;
         ASSERT_EQ(copied.readLine(line, maxChars), more) << round << " piece " << i;
         ASSERT_EQ(lent.readPiece(lentPiece, lentSpill, maxChars), more) << round << " piece " << i;
-        ASSERT_EQ(hinted.readPiece(hintedPiece, hintedSpill, maxChars, plain), more)
-            << round << " piece " << i;
         if (!more) break;
-        at += expected[i].size();
         ASSERT_EQ(piece, expected[i]) << round << " piece " << i << " of at most " << maxChars;
         ASSERT_EQ(line, expected[i]) << round << " piece " << i << " of at most " << maxChars;
         ASSERT_EQ(lentPiece, expected[i]) << round << " piece " << i << " of at most " << maxChars;
-        ASSERT_EQ(hintedPiece, expected[i]) << round << " piece " << i << " told " << plain;
         if (lentPiece.ends_with('\n') || lentPiece.size() == maxChars) {
           ASSERT_GE(lentPiece.data(), decoded.data()) << round << " piece " << i;
           ASSERT_LE(lentPiece.data() + lentPiece.size(), decoded.data() + decoded.size());

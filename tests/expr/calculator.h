@@ -21,7 +21,7 @@ struct Calculator {
 
   Calculator() {
     resetCalculator(s);
-    s.run.passTwoRuns = 1;
+    s.enterPass(Pass::Two);
     s.line.text = "the line\n";
   }
 
@@ -33,7 +33,7 @@ struct Calculator {
 
   // Evaluates in the final pass and gives what was reported.
   std::string reports(std::string_view text) {
-    s.run.finalPass = true;
+    s.enterPass(Pass::Three);
     os.errorText.clear();
     eval(text);
     return os.errorText;

@@ -202,7 +202,7 @@ TEST(EvaluateText, FailedEvaluationClearsTheFlags) {
   };
   for (const FailureCase& c : cases) {
     Calculator calc;
-    calc.s.run.finalPass = c.finalPass;
+    calc.s.enterPass(c.finalPass ? Pass::Three : Pass::Two);
     calc.s.run.passTwoClean = true;
     calc.s.program.currentCategory = c.before;
     double result = 99.0;

@@ -158,7 +158,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
     const int lines = 1 + pick(40);
     const int columns = 1 + pick(4);
     for (int run = 0; run < 1 + pick(3); ++run) {
-      t.run.passTwoRuns = 0;  // pass 1 begins the run
+      t.enterPass(Pass::One);  // pass 1 begins the run
       markAllValid(t);
       clearTotals(t);
       model.startRun();
@@ -179,7 +179,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
         }
       }
       for (int pass = 0; pass < 2; ++pass) {
-        t.run.passTwoRuns = 1 + pass;
+        t.enterPass(Pass::Two);  // two runs of pass 2
         markAllValid(t);
         clearTotals(t);
         model.startPass();

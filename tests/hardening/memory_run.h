@@ -66,8 +66,7 @@ struct Evaluator {
 
   explicit Evaluator(bool finalPass = false) {
     resetCalculator(s);
-    s.run.passTwoRuns = 1;
-    s.run.finalPass = finalPass;
+    s.enterPass(finalPass ? Pass::Three : Pass::Two);
     s.line.text = "the line\n";
   }
 
