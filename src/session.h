@@ -61,8 +61,10 @@ struct ProgramState {
   DirectiveState directives;
   KeptFiles kept;
   MergeAnswers answers;  // --answers: the rows that the #input directives take
-  // --output-each names files by answers: each document run keeps those it took.
+  // --output-each names files by answers: under it, each answer that an
+  // #input took in the current document run, with its name.
   bool keepsAnswers = false;
+  std::vector<std::pair<std::string, std::string>> answersTaken;
   // Where each line of the work file came from, recorded afresh by every
   // pass 1; kept, like the work file, from one document run to the next.
   OriginLog origins;
@@ -79,8 +81,6 @@ struct DocumentRun {
   // Characters of the lines that #include and #repeat have handed on in
   // this run's pass 1, written or obeyed.
   size_t producedText = 0;
-  // Under keepsAnswers, each answer that an #input took, with its name.
-  std::vector<std::pair<std::string, std::string>> answersTaken;
 };
 
 // The passes of a document run: pass 1 reads the template into the work
@@ -173,8 +173,8 @@ inline void reportUnreadable(Session& s) {
 
 // What opening a file by name uses of the session.
 inline FileAccess filesOf(Session& s) {
-  return FileAccess{s.platform,  s.program.codePage, s.program.names.workFileName,
-                    s.program.kept, s.reporter,        s.program.options.quiet};
+  return FileAccess{s.platform,     s.program.codePage, s.program.names.workFileName,
+                    s.program.kept, s.reporter,         s.program.options.quiet};
 }
 inline InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
                                 size_t copyLimit = 0) {

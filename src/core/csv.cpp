@@ -101,13 +101,6 @@ void MergeAnswers::choose(std::vector<RecordRange> chosen) {
   findNext();
 }
 
-void MergeAnswers::nextRow() {
-  row = next_;
-  range_ = nextRange_;
-  reportedMissing.clear();
-  findNext();
-}
-
 void MergeAnswers::findNext() {
   nextRange_ = range_;
   if (chosen_.empty() || range_ >= chosen_.size() || row < chosen_[range_].last) {

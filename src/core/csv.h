@@ -73,15 +73,28 @@ struct MergeAnswers {
   // Without a call every record is taken.
   void choose(std::vector<RecordRange> chosen);
   bool rowFollows() const { return next_ < table.size(); }
-  void nextRow();
+  void nextRow() {
+    row = next_;
+    reportedMissing.clear();
+    if (chosen_.empty()) {
+      ++next_;
+    } else {
+      nextChosen();
+    }
+  }
 
  private:
+  // Moves on to the chosen range that holds row, and finds the record after it.
+  void nextChosen() {
+    range_ = nextRange_;
+    findNext();
+  }
   void findNext();
 
   std::vector<RecordRange> chosen_;  // empty: every record
   size_t range_ = 0;                 // the chosen range that holds row
-  size_t next_ = 2;       // the record after row; table.size() or more when none follows
-  size_t nextRange_ = 0;  // the chosen range that holds next_
+  size_t next_ = 2;                  // the record after row; table.size() or more when none follows
+  size_t nextRange_ = 0;             // the chosen range that holds next_
 };
 
 }  // namespace vantorell

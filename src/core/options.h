@@ -20,7 +20,8 @@ struct Options {
   std::string codepage;         // --codepage=NAME; empty: bytes are bytes
   std::string answersFile;      // --answers=FILE ("-": standard input); empty: none
   char answersSeparator = ',';  // --answers-separator=C
-  std::string records;          // --records=LIST as given; empty: every record
+
+  std::string records;                     // --records=LIST as given; empty: every record
   std::vector<RecordRange> chosenRecords;  // what --records chooses, in file order
   std::string outputEach;  // --output-each=PATTERN; empty: the documents go to one output
   bool force = false;      // --force: --output-each replaces files that exist

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -388,10 +388,16 @@ class SystemPlatform : public Platform {
   }
 
   std::string makeTemporaryFolder(const std::string& folder) override {
-    std::string name = folder.empty() ? "" : folder.ends_with('/') ? folder : folder + "/";
+    std::string name = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
     name.append(".vantorell-XXXXXX");
-    if (!isPathName(name)) return refuseName(), "";
-    if (::mkdtemp(name.data()) == nullptr) return failed(), "";
+    if (!isPathName(name)) {
+      refuseName();
+      return "";
+    }
+    if (::mkdtemp(name.data()) == nullptr) {
+      failed();
+      return "";
+    }
     return name;
   }
 
@@ -401,16 +407,23 @@ class SystemPlatform : public Platform {
   }
 
   bool moveFile(const std::string& from, const std::string& to, bool replace) override {
-    if (!isPathName(from) || !isPathName(to)) return refuseName(), false;
-    if (replace) return ::rename(from.c_str(), to.c_str()) == 0 || (failed(), false);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return true;
+    if (!isPathName(from) || !isPathName(to)) {
+      refuseName();
+      return false;
     }
-    // A file system without the flag: a new link fails as well when the name is taken.
-    if (errno != EINVAL && errno != ENOSYS) return failed(), false;
-    if (::link(from.c_str(), to.c_str()) != 0) return failed(), false;
-    ::unlink(from.c_str());
-    return true;
+    bool moved = false;
+    if (replace) {
+      moved = ::rename(from.c_str(), to.c_str()) == 0;
+    } else {
+      moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+      // A file system without the flag: a new link fails as well when the name is taken.
+      if (!moved && (errno == EINVAL || errno == ENOSYS) && ::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        moved = true;
+      }
+    }
+    if (!moved) failed();
+    return moved;
   }
 
   bool removeName(const std::string& name) override {

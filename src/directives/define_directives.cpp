@@ -83,6 +83,13 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
   reportError(s, ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name));
 }
 
+// Keeps the answer that names a file of --output-each; out of line, since
+// a merge into one output never comes here.
+[[gnu::noinline, gnu::cold]] void keepAnswer(Session& s, std::string_view name,
+                                             const std::string& answer) {
+  s.program.answersTaken.emplace_back(name, answer);
+}
+
 }  // namespace
 
 void defineDirective(Session& s, std::string& line, Argument argument) {
@@ -137,7 +144,8 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
   }
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined()) expandMacros(s, answer);
-  if (s.program.keepsAnswers) s.run.answersTaken.emplace_back(name, answer);
+  if (s.program.keepsAnswers) [[unlikely]]
+    keepAnswer(s, name, answer);
 
   // The answer takes the place of the template's first "$I", the parts of
   // the template put around it where it stands; a template without one is

@@ -20,10 +20,14 @@ AnswersRead chooseRecords(Session& s, const std::string& where) {
   const size_t records = answers.table.size() == 0 ? 0 : answers.table.size() - 1;
   const std::vector<RecordRange>& chosen = o.chosenRecords;
   const std::string holds =
-      records == 0 ? std::string("no record")
-                   : std::to_string(records) + (records == 1 ? " record (row 2)" : " records (rows 2 to " + std::to_string(records + 1) + ")");
+      records == 0
+          ? std::string("no record")
+          : std::to_string(records) +
+                (records == 1 ? " record (row 2)"
+                              : " records (rows 2 to " + std::to_string(records + 1) + ")");
   if (chosen.empty() || chosen.front().first > records) {
-    s.platform.writeError(where + ": --records=" + o.records + " chooses no record: the file holds " + holds + "; no document\n");
+    s.platform.writeError(where + ": --records=" + o.records +
+                          " chooses no record: the file holds " + holds + "; no document\n");
     return AnswersRead::NoChosenRecord;
   }
   const RecordRange& last = chosen.back();

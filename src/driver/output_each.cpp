@@ -43,6 +43,7 @@ void OutputSeries::beginDocument(Session& s) {
   document.record = fromFile ? s.program.answers.row : documents_.size();
   document.temporaryName = temporaryFolder_ + "/" + std::to_string(documents_.size());
   s.program.names.outputName = document.temporaryName;
+  s.program.answersTaken.clear();
   s.program.names.outputIsNew = true;
 }
 
@@ -50,7 +51,7 @@ void OutputSeries::nameDocument(Session& s) {
   Document& document = documents_.back();
   std::string missing;
   std::optional<std::string> fileName =
-      composeFileName(pattern_, documents_.size(), s.run.answersTaken, missing);
+      composeFileName(pattern_, documents_.size(), s.program.answersTaken, missing);
   if (!fileName) {
     refuseName(s, pattern_.folder + "{" + missing + "}",
                "the document of " + describe(s, document.record) + " asks no #input " + missing);

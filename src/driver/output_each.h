@@ -57,7 +57,7 @@ class OutputSeries {
   std::string temporaryFolder_;  // empty until made
   std::vector<Document> documents_;
   std::unordered_map<std::string, size_t> named_;  // each name given, and its document
-  size_t moved_ = 0;  // the documents that have their names
+  size_t moved_ = 0;                               // the documents that have their names
 };
 
 }  // namespace vantorell

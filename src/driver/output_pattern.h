@@ -19,7 +19,7 @@ struct OutputPattern {
     std::string text;  // the text itself, or the name of the #input whose answer stands here
     int width = 0;     // a number's digits at least, zeros in front
   };
-  std::string folder;  // up to its last '/', which no placeholder comes before; empty: "."
+  std::string folder;         // up to its last '/', which no placeholder comes before; empty: "."
   std::vector<Piece> pieces;  // the file name
 
   bool usesAnswers() const;

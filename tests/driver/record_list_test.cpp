@@ -23,7 +23,7 @@ TEST(RecordList, FormsOverlapsAndOrder) {
       {"4,4", {{4, 4}}},
       {"1-5,3-7", {{1, 7}}},
       {"3-7,1-5", {{1, 7}}},
-      {"1-3,4-6", {{1, 6}}},   // touching ranges join
+      {"1-3,4-6", {{1, 6}}},  // touching ranges join
       {"1-3,5-6", {{1, 3}, {5, 6}}},
       {"2,1", {{1, 2}}},
       {"8-,2-9", {{2, kEnd}}},  // an open range swallows what follows it
