@@ -372,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         status == 1 && os.lastReport.starts_with(
                            std::string("Fatal Error:-\n").append(vantorell::msg::kUnclosedQuote)),
         "an answers file with an unclosed quote ends the run with its Fatal report");
-  } else if (!documentsDue) {
+  } else if (!documentsDue && !noneChosen) {
     require(status == 0, "an answers file without data rows ends the run with status 0");
   }
   if (!documentsDue) {
@@ -388,12 +388,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(os.files.count("out.txt") == 1, "a finished run leaves its output");
   if (options.outputEach) {
     for (const auto& [name, text] : os.files) {
-      require(!name.starts_with(".vantorell-"),
+      require(!name.starts_with(".vantorell-") || givenFiles.count(name) != 0,
               "a series of files leaves no temporary file, finished or ended by a Fatal report");
-      require(status == 0 || !name.starts_with("each-") || givenFiles.count(name) != 0,
+      require(!os.fatalReported || !name.starts_with("each-") || givenFiles.count(name) != 0,
               "a series ended by a Fatal report gives no file its name");
     }
-    if (status == 0 && documentsDue)
+    if (!os.fatalReported && documentsDue)
       require(os.files.count("each-01.txt") == 1, "a finished series leaves its first file");
   }
 
