@@ -164,6 +164,9 @@ class CodePagePlatform : public Platform {
     return os_.moveFile(page_.toUtf8(from), page_.toUtf8(to), replace);
   }
   bool removeName(const std::string& name) override { return os_.removeName(page_.toUtf8(name)); }
+  void removeOnSignal(const std::string& folder) override {
+    os_.removeOnSignal(page_.toUtf8(folder));
+  }
   std::string lastError() override { return os_.lastError(); }
 
  private:

@@ -59,6 +59,7 @@ class MemoryPlatform : public Platform {
   bool nameTaken(const std::string& name) override;
   bool moveFile(const std::string& from, const std::string& to, bool replace) override;
   bool removeName(const std::string& name) override;
+  void removeOnSignal(const std::string& /*folder*/) override {}  // no signal ends it
   std::string lastError() override { return lastError_; }
 
  private:

@@ -101,6 +101,9 @@ class Platform {
   virtual bool moveFile(const std::string& from, const std::string& to, bool replace) = 0;
   // Removes a file or an empty folder.
   virtual bool removeName(const std::string& name) = 0;
+  // A signal that ends the program removes the folder named (and the files
+  // in it, which hold no folder) once the output is cut back; "": none.
+  virtual void removeOnSignal(const std::string& folder) = 0;
 
   // Why the last open, write or close that failed did so, in the system's
   // words ("No space left on device").

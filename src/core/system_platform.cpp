@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,34 @@ std::atomic<off_t> guardedSize{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 
+// The temporary folder of an output series, which a signal ending the
+// program removes, and whether one is named there. The name is written only
+// while no folder is guarded, so the handler never reads it half-written.
+char guardedFolder[PATH_MAX];
+std::atomic<bool> folderGuarded{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the signal handler may only use lock-free atomics");
+
+// Async-signal-safe: the files of the guarded folder, read with the system
+// call itself, then the folder.
+void removeGuardedFolder() {
+  if (!folderGuarded.load()) return;
+  int folder = ::open(guardedFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  alignas(8) char entries[4096];
+  for (ssize_t got; (got = ::getdents64(folder, entries, sizeof entries)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      ::unlinkat(folder, name, 0);
+    }
+  }
+  ::close(folder);
+  ::rmdir(guardedFolder);
+}
+
 // Async-signal-safe calls only: the document loses the run it was in the
 // middle of, then the signal (its action reset to the default on entry)
 // ends the program, so that the exit status still tells it.
@@ -43,6 +73,7 @@ extern "C" void cutBackAndEnd(int signal) {
   if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > size) {
     [[maybe_unused]] int ignored = ::ftruncate(fd, size);
   }
+  removeGuardedFolder();
   ::raise(signal);
 }
 
@@ -428,6 +459,13 @@ class SystemPlatform : public Platform {
 
   bool removeName(const std::string& name) override {
     return isPathName(name) && ::remove(name.c_str()) == 0;
+  }
+
+  void removeOnSignal(const std::string& folder) override {
+    folderGuarded.store(false);
+    if (folder.empty() || folder.size() >= sizeof guardedFolder || !isPathName(folder)) return;
+    std::memcpy(guardedFolder, folder.c_str(), folder.size() + 1);
+    folderGuarded.store(true);
   }
 
   std::string lastError() override { return lastError_; }

@@ -35,6 +35,7 @@ void OutputSeries::start(Session& s) {
     refuseName(s, pattern_.folder.empty() ? "." : pattern_.folder,
                "no folder for the files can be made there: " + s.platform.lastError());
   }
+  s.platform.removeOnSignal(temporaryFolder_);
 }
 
 void OutputSeries::beginDocument(Session& s) {
@@ -77,6 +78,9 @@ void OutputSeries::endDocument(Session& s) {
 }
 
 void OutputSeries::finish(Session& s) {
+  // Every document is whole now: a signal while they get their names leaves
+  // the rest in the temporary folder.
+  s.platform.removeOnSignal("");
   for (; moved_ < documents_.size(); ++moved_) {
     const Document& document = documents_[moved_];
     if (!s.platform.moveFile(document.temporaryName, document.name, replace_)) {
@@ -89,6 +93,7 @@ void OutputSeries::finish(Session& s) {
 
 void OutputSeries::abandon(Platform& os) {
   if (temporaryFolder_.empty()) return;
+  os.removeOnSignal("");
   for (size_t i = moved_; i < documents_.size(); ++i) os.removeName(documents_[i].temporaryName);
   os.removeName(temporaryFolder_);
   temporaryFolder_.clear();

@@ -47,4 +47,28 @@ check "a file that exists: it is kept" same refused/00002.txt $'last month\n'
 "$binary" --quiet --answers=people.csv --records=1-3 --force --output-each='refused/{n:5}.txt' letter.txt > /dev/null 2>&1
 check "with --force: status 0" test $? -eq 0
 check "with --force: the file is replaced" cmp -s refused/00002.txt sent/00002.txt
+
+# A signal in the middle of the series (its console a pipe that nobody reads,
+# so that the messages stop it) removes the letters written so far with the
+# temporary folder: the folder is as it was, and the signal still ends the run.
+set -m  # a background run keeps the default action of SIGINT
+mkdir stopped
+printf 'last month\n' > stopped/keep.txt
+line=$(printf 'x%.0s' {1..400})
+printf '#input NAME,,Name\nDear NAME\n[[P %s ]]\n' "$line" > talkative.txt
+mkfifo console
+exec 3<> console
+"$binary" --quiet --answers=people.csv --output-each='stopped/{n}.txt' talkative.txt > console 2> /dev/null &
+run=$!
+for ((tries = 0; tries < 500; tries++)); do
+  [ "$(find stopped -name '*[0-9]' | wc -l)" -gt 3 ] && break
+  sleep 0.01
+done
+check "the series was stopped with letters written" test "$(find stopped -name '*[0-9]' | wc -l)" -gt 3
+kill -s INT $run
+wait $run 2> /dev/null
+status=$?
+exec 3<&-
+check "INT ends the series by the signal" test $status -eq 130
+check "INT leaves the folder as it was" test "$(ls -A stopped)" = keep.txt
 finish
