@@ -1,8 +1,9 @@
 # bash completion for vantorell                               -*- shell-script -*-
 #
 # Completes the options, the values of --codepage, --answers,
-# --answers-separator and --output-each (after "=" or as the next word), the
-# devices and file names. It needs nothing from the bash-completion package.
+# --answers-separator and --output-each (after "=" or as the next word, also
+# after a prefix of the option that no other one shares), the devices and file
+# names. It needs nothing from the bash-completion package.
 
 _vantorell() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -25,10 +26,21 @@ _vantorell() {
   elif [[ $prev == "=" ]] && ((COMP_CWORD > 1)); then
     option=${COMP_WORDS[COMP_CWORD - 2]}
     value=$cur
-  elif [[ $prev == --answers || $prev == --codepage || $prev == --seed ||
-          $prev == --answers-separator || $prev == --records || $prev == --output-each ]]; then
+  elif [[ $prev == --?* ]]; then
     option=$prev
     value=$cur
+  fi
+  # What is offered for a word that begins with "-"; a "=" marks an option
+  # that takes a value.
+  local offered="--help --version --seed= --quiet --strict --safe --codepage= --answers=
+                 --answers-separator= --records= --output-each= --force -M --"
+  # A long option may be shortened to a prefix that no other one shares
+  # ("--cod" for "--codepage"); a whole name stands for itself.
+  local names=" ${offered//=/} "
+  if [[ -n $option && $names != *" $option "* ]]; then
+    local candidates
+    candidates=$(compgen -W "${names//' -M '/ }" -- "$option")
+    [[ -n $candidates && $candidates != *$'\n'* ]] && option=$candidates
   fi
   case $option in
     --answers)
@@ -58,9 +70,7 @@ _vantorell() {
   esac
 
   if [[ -z $ended && $cur == -* ]]; then
-    local options="--help --version --seed= --quiet --strict --safe --codepage= --answers=
-                   --answers-separator= --records= --output-each= --force -M --"
-    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$offered" -- "$cur")
     # An option that takes a value is completed without a blank after it.
     ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2> /dev/null
     return

@@ -67,7 +67,7 @@ bool Reporter::mayShow(std::string_view message) {
   return false;
 }
 
-void Reporter::error(ErrorCategory category, std::string_view message) {
+void Reporter::error(ErrorCategory category, std::string_view message, std::string_view detail) {
   current_ = category;
   if (!showsEveryCategory_ && category != ErrorCategory::Macro) return;
   ++tally_.byCategory[static_cast<size_t>(category)];
@@ -97,6 +97,7 @@ void Reporter::error(ErrorCategory category, std::string_view message) {
     report.append(where.file).append(":").append(std::to_string(where.line)).append(": ");
   }
   report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
+  if (!detail.empty()) report.append("; ").append(detail);
   report.push_back('\n');
   os_.writeError(report);
 }

@@ -71,8 +71,9 @@ class Reporter {
   void startLine() { counts_.clear(); }
 
   // Makes category the current one and reports message under it when the
-  // pass shows it, with the line shown and a line naming where it came from.
-  void error(ErrorCategory category, std::string_view message);
+  // pass shows it, with the line shown and a line naming where it came from;
+  // detail, when given, follows the message on that line only, after "; ".
+  void error(ErrorCategory category, std::string_view message, std::string_view detail = {});
   // Shows text (whole lines) as a report of category made outside any line,
   // counted like the others.
   void outsideLine(ErrorCategory category, std::string_view text);

@@ -62,6 +62,34 @@ void readAnswer(Session& s, TextReader& input, std::string& answer) {
   }
 }
 
+// The headers of the answers file, for a reader who looks for the column a
+// name missed: "its columns: Nom, Adresse". A header that a plain list would
+// hide or blur (empty, with a blank at either end, or holding a comma, a
+// quote or a control character) is quoted, its quotes doubled and its control
+// characters shown as '?'.
+std::string columnList(const CsvTable& table) {
+  std::string list = "its columns:";
+  for (size_t column = 0; column < table.fieldCount(0); ++column) {
+    std::string_view header = table.field(0, column);
+    list.append(column == 0 ? " " : ", ");
+    const bool quoted = header.empty() || header.front() == ' ' || header.back() == ' ' ||
+                        std::any_of(header.begin(), header.end(), [](char c) {
+                          return c == ',' || c == '"' || static_cast<unsigned char>(c) < ' ';
+                        });
+    if (!quoted) {
+      list.append(header);
+      continue;
+    }
+    list.push_back('"');
+    for (char c : header) {
+      if (c == '"') list.push_back('"');
+      list.push_back(static_cast<unsigned char>(c) < ' ' ? '?' : c);
+    }
+    list.push_back('"');
+  }
+  return list;
+}
+
 // Takes the answer from the current row of the answers file: the value in
 // the column headed name, as long as a typed answer may be. Without such a
 // column the answer is empty, and a document run reports each name once.
@@ -80,7 +108,8 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
     return;
   }
   answers.reportedMissing.emplace_back(name);
-  reportError(s, ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name));
+  s.reporter.error(ErrorCategory::Macro, std::string(msg::kNoAnswersColumn).append(name),
+                   columnList(answers.table));
 }
 
 // Keeps the answer that names a file of --output-each; out of line, since

@@ -66,7 +66,8 @@ AnswersRead readAnswersFile(Session& s) {
       s.platform.writeError(where + ":" + std::to_string(record + 1) + ": " +
                             std::to_string(table.fieldCount(record)) +
                             " fields, but the header names " + std::to_string(columns) +
-                            " columns; the fields past them are ignored\n");
+                            (columns == 1 ? " column" : " columns") +
+                            "; the fields past them are ignored\n");
     }
   }
   if (table.size() == 1) {

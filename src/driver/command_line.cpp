@@ -310,11 +310,17 @@ CommandLine parseCommandLine(Platform& os, const std::vector<std::string>& argum
 void readEnvironment(Platform& os, Options& options) {
   if (options.seed) return;
   std::optional<std::string> epoch = os.environment("SOURCE_DATE_EPOCH");
-  if (!epoch) return;
-  std::optional<int64_t> seconds = wholeNumber<int64_t>(*epoch);
-  if (!seconds) return;
+  if (!epoch || epoch->empty()) return;
   // The clock reads as that instant: its time of day in UTC, hundredths 0.
-  options.seed = static_cast<int32_t>(*seconds % 86400) * 100;
+  // Only the seconds modulo a day matter, so a number of any length is
+  // taken, digit by digit.
+  constexpr int32_t kSecondsInADay = 86400;
+  int32_t secondOfDay = 0;
+  for (char digit : *epoch) {
+    if (digit < '0' || digit > '9') return;
+    secondOfDay = (secondOfDay * 10 + (digit - '0')) % kSecondsInADay;
+  }
+  options.seed = secondOfDay * 100;
 }
 
 }  // namespace vantorell

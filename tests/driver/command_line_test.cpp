@@ -94,7 +94,7 @@ TEST(CommandLine, LongOptionsTakeAnyUnambiguousPrefix) {
       {{"--qui"}, "quiet"},
       {{"--q", "--st", "--sa"}, "quiet strict safe"},
       {{"--cod=850"}, "codepage=850"},
-      {{"--c", "850"}, "codepage=850"},
+      {{"--co", "850"}, "codepage=850"},
       {{"--se=42", "t.txt"}, "seed=42 input=t.txt"},
       {{"--h"}, "help"},
       {{"--vers"}, "version"},
@@ -148,8 +148,15 @@ TEST(CommandLine, SourceDateEpochSeedsByItsTimeOfDay) {
       {"86461", 6100},          // 00:01:01 the next day
       {"1766534400", 0},        // a midnight in UTC
       {"1766577754", 4335400},  // 12:02:34 UTC
+      // Only the seconds modulo a day matter, so no number is too long.
+      {"99999999999999999999", 3519900},  // 09:46:39
+      {"18446744073709551616", 2521600},  // 2^64 seconds: 07:00:16
+      {"000000000000000000000000000000086461", 6100},
       {"soon", std::nullopt},
       {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"12 ", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     MemoryPlatform os;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the .tar.gz and .deb packages of the build in a scratch folder and
 # checks what they hold: the .deb's control fields, the libraries it depends
-# on, and the installed layout inside both.
+# on, and the installed layout inside both; in the .deb, the manual page and
+# changelog compressed where Debian looks for them and the copyright file.
 set -u
 cpack=$1
 build_dir=$2
+source_dir=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -43,9 +45,39 @@ done
 
 deb_files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 tgz_files=$(tar tzf "$tgz")
-for file in bin/vantorell share/man/man1/vantorell.1 share/doc/vantorell/README.md \
-            share/doc/vantorell/examples/receipt.txt share/bash-completion/completions/vantorell; do
+for file in bin/vantorell share/doc/vantorell/README.md share/doc/vantorell/examples/receipt.txt \
+            share/bash-completion/completions/vantorell; do
   grep -qx "./usr/$file" <<< "$deb_files" || fail "the .deb lacks /usr/$file"
   grep -qx "vantorell-1.1-[^/]*/$file" <<< "$tgz_files" || fail "the .tar.gz lacks $file"
 done
+grep -qx "vantorell-1.1-[^/]*/share/man/man1/vantorell.1" <<< "$tgz_files" ||
+  fail "the .tar.gz lacks share/man/man1/vantorell.1"
+for file in share/man/man1/vantorell.1.gz share/doc/vantorell/changelog.gz \
+            share/doc/vantorell/copyright; do
+  grep -qx "./usr/$file" <<< "$deb_files" || fail "the .deb lacks /usr/$file"
+done
+for file in share/man/man1/vantorell.1 share/doc/vantorell/LICENSE; do
+  grep -qx "./usr/$file" <<< "$deb_files" && fail "the .deb holds /usr/$file"
+done
+
+# The .deb's files as they are installed: the manual page names /usr, as the
+# source does; the changelog's first entry is this version in Debian's format;
+# the copyright file is machine-readable and holds the whole licence.
+deb_file() { dpkg-deb --fsys-tarfile "$deb" | tar xO "./usr/$1"; }
+deb_file share/man/man1/vantorell.1.gz | gunzip | cmp -s - "$source_dir/doc/vantorell.1" ||
+  fail "the .deb's manual page is not doc/vantorell.1 compressed"
+entry=$(deb_file share/doc/vantorell/changelog.gz | gunzip | head -n 1)
+[ "$entry" = "vantorell (1.1) unstable; urgency=medium" ] ||
+  fail "the .deb's changelog begins '$entry'"
+copyright=$(deb_file share/doc/vantorell/copyright)
+[ "$(head -n 1 <<< "$copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in the machine-readable format"
+diff <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
+     <(sed -n '/^ Permission/,$p' <<< "$copyright" | sed -E 's/^ \.?//') > /dev/null ||
+  fail "the copyright file does not hold LICENSE's text"
+# The .tar.gz's manual page names the prefix it was configured for.
+prefix=$(awk -F= '/^CMAKE_INSTALL_PREFIX:/ {print $2}' "$build_dir/CMakeCache.txt")
+tar xzf "$tgz" -O --wildcards '*/share/man/man1/vantorell.1' | grep -qF "$prefix/share/doc/vantorell/examples/" ||
+  fail "the .tar.gz's manual page does not name $prefix/share/doc/vantorell/examples/"
 echo "$(basename "$deb") (Depends: $depends) and $(basename "$tgz")"
