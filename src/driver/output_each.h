@@ -25,6 +25,12 @@ class OutputSeries {
 
   // The pattern names files by answers, which the document runs must keep.
   bool usesAnswers() const { return pattern_.usesAnswers(); }
+  // The name the current document gets, for a report about its file; before
+  // it is named, the name its file is written under.
+  const std::string& documentName(const std::string& writtenAs) const {
+    return documents_.empty() || documents_.back().name.empty() ? writtenAs
+                                                                : documents_.back().name;
+  }
 
   // Makes the temporary folder; a Fatal report when it cannot be made.
   void start(Session& s);

@@ -138,8 +138,8 @@ void cutBackDocument(Session& s) {
 }
 
 // Writes the line after the Fatal report with message that names the file
-// and says why it failed.
-void explainFatal(Session& s, std::string_view message) {
+// and says why it failed; series, when given, names the document's file.
+void explainFatal(Session& s, std::string_view message, const OutputSeries* series) {
   const FileNames& names = s.program.names;
   std::string line(msg::kNote);
   // The answers file's reports name it and leave the reason to this line.
@@ -151,7 +151,8 @@ void explainFatal(Session& s, std::string_view message) {
     line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
     line.append(s.platform.lastError());
   } else if (message == msg::kCannotWriteOutput) {
-    line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
+    const std::string& output = series ? series->documentName(names.outputName) : names.outputName;
+    line.append(msg::withName(msg::kWhyCannotWriteOutput, output));
     line.append(s.platform.lastError());
   } else {
     return;
@@ -216,7 +217,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       s->reporter.summary();
       if (s->program.options.strict && s->reporter.tally().total() > 0) status = kUsageStatus;
     } catch (const FatalExit& fatal) {
-      explainFatal(*s, fatal.message);
+      explainFatal(*s, fatal.message, series ? &*series : nullptr);
       cutBackDocument(*s);
       s.reset();  // closes every file, so that a series can remove its own
       status = 1;

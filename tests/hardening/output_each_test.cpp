@@ -18,9 +18,9 @@ std::map<std::string, std::string> lettersOf(const MemoryRun& run) {
   return letters;
 }
 
-// Wherever the disk fills up, the series ends with a Fatal report, leaves
-// no temporary file and gives no letter its name; with room enough, every
-// letter has its own.
+// Wherever the disk fills up, the series ends with a Fatal report that names
+// the letter by its own name, leaves no temporary file and gives no letter
+// its name; with room enough, every letter has its own.
 TEST(OutputEach, AFullDiskLeavesNoLetterAndNoTemporaryFile) {
   MemoryRunSetup setup;
   setup.templateText = "#input NAME,,name\nDear NAME,\n" + std::string(300, '.') + "\n";
@@ -38,6 +38,8 @@ TEST(OutputEach, AFullDiskLeavesNoLetterAndNoTemporaryFile) {
     setup.diskSpace = space;
     MemoryRun run = runInMemory(setup);
     EXPECT_EQ(run.status, 1) << space;
+    // A letter that cannot be written is named as the user knows it.
+    EXPECT_EQ(run.errors().find(".vantorell-"), std::string::npos) << run.errors();
     for (const auto& [name, text] : run.os->files) {
       EXPECT_TRUE(name == "in.txt" || name == "TEMP.FIL") << name << " with a disk of " << space;
     }
