@@ -54,7 +54,7 @@ void formatRepeatedly(benchmark::State& state, const char* fText, double value) 
   s.line.fieldText = "[[  A=Q*P ]]";
   std::string result;
   for (auto _ : state) {
-    vantorell::formatResult(s, result, value);
+    vantorell::appendResult(s, result, value);
     benchmark::DoNotOptimize(result.data());
   }
 }

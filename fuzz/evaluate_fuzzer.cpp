@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vantorell::resetFieldOptions(s);
     if ((flags & 4) != 0) s.line.options.set(vantorell::field::BlankIfZero);
     if ((flags & 8) != 0) s.line.options.set(vantorell::field::OwnWidth);
-    shown.clear();  // formatResult appends the value's text
-    vantorell::formatResult(s, shown, result);
+    shown.clear();  // appendResult appends the value's text
+    vantorell::appendResult(s, shown, result);
     require(
         s.line.options.any(vantorell::field::OwnWidth) || shown.size() >= s.line.fieldText.size(),
         "a value fills its field");

@@ -1,6 +1,5 @@
 #include "builtins/stacks.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "core/text.h"
@@ -10,22 +9,14 @@ namespace vantorell {
 
 void pushValue(Session& s, double v) {
   ValueStack& values = s.program.values;
-  auto& slots = values.slots;
-  std::copy_backward(slots.begin(), slots.end() - 1, slots.end());
-  slots[0] = values.top;
-  values.slotsUsed = true;
-  values.top = v;
+  values.stack.push(v);
   values.sum += v;
   values.count += 1.0;
 }
 
 double popValue(Session& s) {
   ValueStack& values = s.program.values;
-  auto& slots = values.slots;
-  double r = values.top;
-  values.top = slots[0];
-  std::copy(slots.begin() + 1, slots.end(), slots.begin());
-  slots[kValueSlots - 1] = 0.0;
+  const double r = values.stack.pop();
   values.sum -= r;
   values.count -= 1.0;
   return r;
@@ -35,7 +26,7 @@ double valueAt(Session& s, int n) {
   const ValueStack& values = s.program.values;
   if (n < 0) n += toInt16(values.count) + 1;
   if (n < 1 || n > kValueSlots) return 0.0;
-  return n == 1 ? values.top : values.slots[n - 2];
+  return values.stack.at(n);
 }
 
 double rangeSum(Session& s, int n) {
@@ -58,27 +49,17 @@ double rangeMean(Session& s, int n) {
 
 void clearValueStack(Session& s) {
   ValueStack& values = s.program.values;
-  if (values.slotsUsed) {
-    values.slots = {};
-    values.slotsUsed = false;
-  }
-  values.top = 0.0;
+  values.stack.clear();
   values.sum = 0.0;
   values.count = 0.0;
 }
 
 void pushArgument(Session& s, double v) {
-  auto& slots = s.program.arguments.slots;
-  std::copy_backward(slots.begin() + 1, slots.begin() + kArgumentSlots, slots.end());
-  slots[1] = v;
+  s.program.arguments.push(v);
 }
 
 double popArgument(Session& s) {
-  auto& slots = s.program.arguments.slots;
-  double r = slots[1];
-  std::copy(slots.begin() + 2, slots.end(), slots.begin() + 1);
-  slots[kArgumentSlots] = 0.0;
-  return r;
+  return s.program.arguments.pop();
 }
 
 }  // namespace vantorell

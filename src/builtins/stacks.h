@@ -3,7 +3,9 @@
 // argument stack of comma lists.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace vantorell {
 
@@ -12,20 +14,41 @@ struct Session;
 inline constexpr int kValueSlots = 47;  // below the top
 inline constexpr int kArgumentSlots = 10;
 
-struct ValueStack {
-  double top = 0.0;                         // what STACK reads and assignments to it replace
-  double sum = 0.0;                         // SUM
-  double count = 0.0;                       // COUNT
-  double answer = 0.0;                      // ANSWER, the value of the last successful evaluation
-  std::array<double, kValueSlots> slots{};  // slots 1 to 47 at 0 to 46, slot 1 just below the top
-  // Only a push puts values into the slots: without one since they were last
-  // zeroed, an empty stack needs no clearing.
-  bool slotsUsed = false;
+// Depth values, position 1 the top. A push moves every value one position
+// down and loses the one at the bottom; a pop moves them up and leaves 0 at
+// the bottom.
+template <int Depth>
+class ShiftStack {
+ public:
+  void push(double v) {
+    std::copy_backward(values_.begin(), values_.end() - 1, values_.end());
+    values_[0] = v;
+  }
+  double pop() {
+    const double top = values_[0];
+    std::copy(values_.begin() + 1, values_.end(), values_.begin());
+    values_.back() = 0.0;
+    return top;
+  }
+  // Position n, from 1 to Depth.
+  double at(int n) const { return values_[static_cast<size_t>(n - 1)]; }
+  void replaceTop(double v) { values_[0] = v; }
+  void clear() { values_ = {}; }
+
+ private:
+  std::array<double, Depth> values_{};
 };
 
-struct ArgumentStack {
-  std::array<double, kArgumentSlots + 1> slots{};  // slots 1 to 10, slot 1 the top
+// The value stack that STACK reads and an assignment to STACK pushes, with
+// the aggregates SUM, COUNT and ANSWER.
+struct ValueStack {
+  ShiftStack<kValueSlots + 1> stack;  // the top and the slots below it
+  double sum = 0.0;                   // SUM
+  double count = 0.0;                 // COUNT
+  double answer = 0.0;                // ANSWER, the value of the last successful evaluation
 };
+
+using ArgumentStack = ShiftStack<kArgumentSlots>;
 
 // Pushes v: the old top moves into slot 1 and the value in slot 47 is lost.
 // SUM and COUNT follow.

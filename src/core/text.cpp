@@ -1,7 +1,6 @@
 #include "core/text.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,46 +12,6 @@ long findText(std::string_view text, std::string_view pattern) {
   return findTextFrom(text, pattern, 0);
 }
 
-namespace {
-
-// The first place in [0, length) where a and b differ, or length; a word at
-// a time, the last word overlapping bytes already found equal.
-size_t firstDifference(const char* a, const char* b, size_t length) {
-  auto differAt = [](auto x) {  // x is nonzero: the first byte in memory order that differs
-    if constexpr (std::endian::native == std::endian::little) {
-      return static_cast<size_t>(std::countr_zero(x)) / 8;
-    } else {
-      return static_cast<size_t>(std::countl_zero(x)) / 8;
-    }
-  };
-  auto differs = [](const char* p, const char* q, auto word) {
-    decltype(word) x, y;
-    std::memcpy(&x, p, sizeof x);
-    std::memcpy(&y, q, sizeof y);
-    return static_cast<decltype(word)>(x ^ y);
-  };
-  if (length >= 8) {
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-      if (uint64_t x = differs(a + at, b + at, uint64_t{})) return at + differAt(x);
-    }
-    if (at == length) return length;
-    at = length - 8;
-    const uint64_t x = differs(a + at, b + at, uint64_t{});
-    return x != 0 ? at + differAt(x) : length;
-  }
-  if (length >= 4) {
-    if (uint32_t x = differs(a, b, uint32_t{})) return differAt(x);
-    const uint32_t x = differs(a + length - 4, b + length - 4, uint32_t{});
-    return x != 0 ? length - 4 + differAt(x) : length;
-  }
-  size_t at = 0;
-  while (at < length && a[at] == b[at]) ++at;
-  return at;
-}
-
-}  // namespace
-
 long findTextFrom(std::string_view text, std::string_view pattern, size_t from) {
   const size_t n = text.size();
   const size_t m = pattern.size();
@@ -61,7 +20,10 @@ long findTextFrom(std::string_view text, std::string_view pattern, size_t from) 
   while ((i = scan::findByte(text, i, n, pattern[0])) < n) {
     // The pattern's rest against what follows, as far as the text goes.
     const size_t compared = std::min(m, n - i) - 1;
-    const size_t matched = 1 + firstDifference(text.data() + i + 1, pattern.data() + 1, compared);
+    const char* rest = pattern.data() + 1;
+    const size_t matched =
+        1 +
+        static_cast<size_t>(std::mismatch(rest, rest + compared, text.data() + i + 1).first - rest);
     if (matched == m) return static_cast<long>(i);
     i += matched;  // on from the character that differed, never from the one after the candidate
                    // start

@@ -92,8 +92,7 @@ const Directive* directiveAt(std::string_view window, size_t at) {
   return nullptr;
 }
 
-// Out of line, so that the dispatch of a text line saves no registers for it.
-[[gnu::noinline]] void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
+void obey(Session& s, std::string& line, const Directive& directive, size_t at) {
   Argument argument{at + directive.keyword.size() + directive.skipped};
   long separator = -1;  // the line's first ",,", when it was searched for
   if (directive.region != Region::None && s.program.macros.macrosDefined()) {

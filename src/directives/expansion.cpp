@@ -41,8 +41,7 @@ void noteCut(Session& s) {
 }
 
 // Appends text to an expansion, as far as the bound on a line allows.
-[[gnu::always_inline]] inline void appendBounded(Session& s, std::string& out,
-                                                 std::string_view text) {
+void appendBounded(Session& s, std::string& out, std::string_view text) {
   const size_t bound = s.program.limits.expandedLine;
   if (out.size() + text.size() <= bound) {
     out.append(text);
@@ -52,8 +51,8 @@ void noteCut(Session& s) {
   noteCut(s);
 }
 
-// Cuts text to the bound, keeping its line end. Out of line, as few lines need it.
-[[gnu::noinline]] void cutToBound(Session& s, std::string& text) {
+// Cuts text to the bound, keeping its line end.
+void cutToBound(Session& s, std::string& text) {
   bool lineEnd = text.back() == '\n';
   text.resize(s.program.limits.expandedLine - (lineEnd ? 1 : 0));
   if (lineEnd) text.push_back('\n');
@@ -61,11 +60,9 @@ void noteCut(Session& s) {
 }
 
 // expandUse for a use whose expansion is built in the arguments' buffer,
-// where it is left. Out of line, so that a use replaced by its body saves no
-// registers for it.
-[[gnu::noinline]] size_t expandIntoBuffer(Session& s, std::string_view text, size_t position,
-                                          std::string_view name, std::string_view body,
-                                          bool hasReference) {
+// where it is left.
+size_t expandIntoBuffer(Session& s, std::string_view text, size_t position, std::string_view name,
+                        std::string_view body, bool hasReference) {
   MacroArguments& a = argumentsOf(s);
   a.argumentListLength = 0;
   a.argumentsPending = true;
@@ -97,37 +94,12 @@ inline size_t expandUse(Session& s, std::string_view text, size_t position, std:
   return replaced;
 }
 
-// Copies n bytes from source to target, which may overlap. Most parts that
-// the gap moves are names, bodies and short rests: up to 16 bytes move in
-// two loads and two stores that may overlap, without a call.
-inline void moveBytes(char* target, const char* source, size_t n) {
-  auto move = [&](auto word) {
-    decltype(word) head;
-    decltype(word) tail;
-    std::memcpy(&head, source, sizeof word);
-    std::memcpy(&tail, source + n - sizeof word, sizeof word);
-    std::memcpy(target, &head, sizeof word);
-    std::memcpy(target + n - sizeof word, &tail, sizeof word);
-  };
-  if (n > 16) {
-    std::memmove(target, source, n);
-  } else if (n >= 8) {
-    move(uint64_t{});
-  } else if (n >= 4) {
-    move(uint32_t{});
-  } else if (n >= 2) {
-    move(uint16_t{});
-  } else if (n == 1) {
-    *target = *source;
-  }
-}
-
 // The gap's operations. Moving text from the rest to the final part, and
 // dropping it, shift no other character.
 void moveToOut(ExpansionGap& g, size_t n) {
   char* data = g.text->data();
   // Until the gap opens, what moves is already in place.
-  if (g.outEnd != g.pendBegin) moveBytes(data + g.outEnd, data + g.pendBegin, n);
+  if (g.outEnd != g.pendBegin) std::memmove(data + g.outEnd, data + g.pendBegin, n);
   g.outEnd += n;
   g.pendBegin += n;
 }
@@ -146,29 +118,29 @@ void reserveGap(ExpansionGap& g, size_t n) {
 }
 
 void putOut(ExpansionGap& g, std::string_view part) {
-  moveBytes(g.text->data() + g.outEnd, part.data(), part.size());
+  std::memmove(g.text->data() + g.outEnd, part.data(), part.size());
   g.outEnd += part.size();
 }
 
 void putPending(ExpansionGap& g, std::string_view part) {
   if (part.empty()) return;  // the common case: the expansion is no longer than the body
   g.pendBegin -= part.size();
-  moveBytes(g.text->data() + g.pendBegin, part.data(), part.size());
+  std::memmove(g.text->data() + g.pendBegin, part.data(), part.size());
 }
 
 void closeGap(ExpansionGap& g) {
   if (g.outEnd == g.pendBegin) return;  // a gap filled up by what was put in
   std::string& text = *g.text;
   size_t pendLength = text.size() - g.pendBegin;
-  moveBytes(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
+  std::memmove(text.data() + g.outEnd, text.data() + g.pendBegin, pendLength);
   text.resize(g.outEnd + pendLength);
 }
 
 // After a use is replaced: cuts what would reach beyond the bound on a line,
 // from the end of the rest and then of the expansion, which it leaves in the
-// arguments' buffer, keeping the line end. Out of line, as few uses need it.
-[[gnu::noinline]] void boundReplacement(ExpansionGap& g, std::string& expansion,
-                                        std::string_view made, size_t bound) {
+// arguments' buffer, keeping the line end.
+void boundReplacement(ExpansionGap& g, std::string& expansion, std::string_view made,
+                      size_t bound) {
   if (made.data() != expansion.data()) expansion.assign(made);  // a copy to cut
   std::string& text = *g.text;
   const bool lineEnd = text.back() == '\n';  // the text's end is as the use found it
@@ -304,11 +276,9 @@ void newStamp(MacroArguments& a, size_t entries) {
 
 // Puts among the candidates, kept in descending order of names, every found
 // macro not met in this expansion yet that compares higher than the last one
-// applied; the bounds of each name met take in the uses found. Inline: a
-// text mostly brings in a name or two, for which a call costs as much as the work.
-[[gnu::always_inline]] inline void addCandidates(MacroArguments& a,
-                                                 const std::vector<MacroEntry>& entries,
-                                                 MacroId last, size_t size) {
+// applied; the bounds of each name met take in the uses found.
+void addCandidates(MacroArguments& a, const std::vector<MacroEntry>& entries, MacroId last,
+                   size_t size) {
   auto entry = [&entries](MacroId id) -> const MacroEntry& {
     return entries[static_cast<size_t>(id)];
   };
@@ -353,9 +323,8 @@ UseBounds boundsNow(const MacroArguments& a, const MacroEntry& macro, MacroId id
 }
 
 // Applies the macros whose names the arguments' found names are, and those
-// that their replacements bring in, to text from position from on. Out of
-// line, so that a text without names costs no more than the search.
-[[gnu::noinline]] void applyFoundMacros(Session& s, std::string& text, size_t from) {
+// that their replacements bring in, to text from position from on.
+void applyFoundMacros(Session& s, std::string& text, size_t from) {
   const MacroTable& table = s.program.macros;
   MacroArguments& a = argumentsOf(s);
   const std::vector<MacroEntry>& entries = table.entries;

@@ -14,70 +14,19 @@ bool firstByteRecurs(std::string_view name) {
   return name.size() > 2 && name.substr(1, name.size() - 2).find(name[0]) != std::string_view::npos;
 }
 
-// The name's first eight bytes as a big-endian number, zero bytes after a shorter name.
-uint64_t orderOf(std::string_view name) {
-  uint64_t order = 0;
-  for (size_t i = 0; i < sizeof order; ++i) {
-    order = order << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-  }
-  return order;
-}
-
-// The n bytes at p, fewer than eight, as the low bytes of a word in memory
-// order, the others zero: two loads that may overlap, without a call.
-inline uint64_t shortWord(const char* p, size_t n) {
-  auto load = [p](auto word, size_t at) -> uint64_t {
-    std::memcpy(&word, p + at, sizeof word);
-    return word;
-  };
-  if (n >= 4) return load(uint32_t{}, 0) | load(uint32_t{}, n - 4) << 8 * (n - 4);
-  if (n >= 2) return load(uint16_t{}, 0) | load(uint16_t{}, n - 2) << 8 * (n - 2);
-  return n == 1 ? static_cast<unsigned char>(*p) : 0;
-}
-
-// Whether a and b hold the same bytes, compared a word at a time without a
-// call: the last word of a longer text overlaps the one before it.
-inline bool sameText(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (b.size() != n) return false;
-  if (n < sizeof(uint64_t)) return shortWord(a.data(), n) == shortWord(b.data(), n);
-  auto word = [](std::string_view text, size_t at) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + at, sizeof w);
-    return w;
-  };
-  for (size_t at = 0; at + sizeof(uint64_t) < n; at += sizeof(uint64_t)) {
-    if (word(a, at) != word(b, at)) return false;
-  }
-  return word(a, n - sizeof(uint64_t)) == word(b, n - sizeof(uint64_t));
-}
-
 }  // namespace
 
-inline MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
-  constexpr size_t kWord = sizeof(uint64_t);
-  const char* bytes = text.data() + at;
-  const size_t left = text.size() - at;
+// The bytes beyond the text stay zero, so a start compares as the bytes it
+// holds. Most places have kDepth bytes after them, which one copy of a fixed
+// size takes.
+MacroIndex::Start MacroIndex::startOf(std::string_view text, size_t at) {
   Start start;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (left >= 2 * kWord) {
-      std::memcpy(&start.low, bytes, kWord);
-      std::memcpy(&start.high, bytes + kWord, kWord);
-    } else if (left >= kWord) {
-      std::memcpy(&start.low, bytes, kWord);
-      start.high = shortWord(bytes + kWord, left - kWord);
-    } else {
-      start.low = shortWord(bytes, left);
-    }
-    return start;
+  const size_t left = text.size() - at;
+  if (left >= kDepth) {
+    std::memcpy(&start, text.data() + at, kDepth);
+  } else {
+    std::memcpy(&start, text.data() + at, left);
   }
-  char padded[2 * kWord] = {};
-  if (left < sizeof padded) {
-    std::memcpy(padded, bytes, left);
-    bytes = padded;
-  }
-  std::memcpy(&start.low, bytes, kWord);
-  std::memcpy(&start.high, bytes + kWord, kWord);
   return start;
 }
 
@@ -225,10 +174,9 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
 }
 
 // Appends to found every name that occurs in text at position at, one look-up
-// per length of start; inline, since most places of a first byte begin none.
-[[gnu::always_inline]] inline void MacroIndex::namesAt(const std::vector<MacroEntry>& entries,
-                                                       std::string_view text, size_t at,
-                                                       std::vector<NameUse>& found) const {
+// per length of start.
+void MacroIndex::namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
+                         std::vector<NameUse>& found) const {
   uint32_t lengths = lengthsAt(text, at);
   if (lengths == 0) return;  // as at the last byte of a name that ends with its first
   const size_t left = text.size() - at;
@@ -246,16 +194,17 @@ void MacroIndex::addLongName(const std::vector<MacroEntry>& entries, LongNames& 
   }
 }
 
-void MacroIndex::namesFrom(const std::vector<MacroEntry>& entries, std::string_view text,
-                           size_t from, size_t to, std::vector<NameUse>& found) const {
-  // The places of first bytes are gathered a piece at a time, so that the
-  // block scan makes no call at each, and then looked at one by one.
+void MacroIndex::namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
+                         size_t to, std::vector<NameUse>& found) const {
+  found.clear();
+  to = std::min(to, text.size());
+  // The places of first bytes are gathered a piece at a time and then looked
+  // at one by one.
   constexpr size_t kPiece = 128;
   size_t places[kPiece];
   for (size_t begin = from; begin < to; begin += kPiece) {
-    size_t count = 0;
-    scan::forEachMember(text, begin, std::min(to, begin + kPiece), firstBytes_,
-                        [&](size_t at) { places[count++] = at; });
+    const size_t count =
+        scan::findMembers(text, begin, std::min(to, begin + kPiece), firstBytes_, places);
     for (size_t i = 0; i < count; ++i) namesAt(entries, text, places[i], found);
   }
 }
@@ -269,9 +218,12 @@ void MacroIndex::longNamesAt(const std::vector<MacroEntry>& entries, const LongN
   auto above = names.upper_bound(rest);
   if (above == names.begin()) return;
   --above;
-  const size_t common = commonPrefixLength(above->first, rest);
+  const std::string_view name = above->first;
+  const size_t common = std::min(name.size(), rest.size());
+  const size_t shared = static_cast<size_t>(
+      std::mismatch(name.begin(), name.begin() + common, rest.begin()).first - name.begin());
   for (MacroId id = above->second; id != kNoMacro; id = longPrefix_[static_cast<size_t>(id)]) {
-    if (entries[static_cast<size_t>(id)].name.size() <= common) found.push_back({id, at});
+    if (entries[static_cast<size_t>(id)].name.size() <= shared) found.push_back({id, at});
   }
 }
 
@@ -285,9 +237,7 @@ MacroId MacroIndex::idOf(std::string_view name) const {
   return longIdOf(*slot, name);
 }
 
-// Out of line, so that the look-up of a name of at most kDepth bytes saves
-// no registers for the ordered group's search.
-[[gnu::noinline]] MacroId MacroIndex::longIdOf(const Slot& slot, std::string_view name) const {
+MacroId MacroIndex::longIdOf(const Slot& slot, std::string_view name) const {
   if (slot.longer < 0) return kNoMacro;
   const LongNames& names = longNames_[static_cast<size_t>(slot.longer)];
   auto place = names.find(name);
@@ -297,7 +247,7 @@ MacroId MacroIndex::idOf(std::string_view name) const {
 namespace {
 
 // The entry named name, kNoMacro when there is none.
-inline MacroId idOfName(const MacroTable& table, std::string_view name) {
+MacroId idOfName(const MacroTable& table, std::string_view name) {
   return name.empty() ? table.emptyName : table.index.idOf(name);
 }
 
@@ -306,28 +256,19 @@ bool holdsReference(std::string_view body) {
 }
 
 // Judges whether the entry's body holds a '$' and whether, as the index
-// stands, it can make no name where it is put in; one search settles most bodies.
-inline void judgeBody(const MacroTable& table, MacroEntry& entry) {
+// stands, it can make no name where it is put in.
+void judgeBody(const MacroTable& table, MacroEntry& entry) {
   const std::string_view body = entry.body;
-  if (scan::findAnyOf(body, 0, body.size(), table.bodyMarks) == body.size()) {
-    entry.bodyHasReference = false;
-    entry.bodyMakesNoName = !table.index.mayReachInto(body);
-    return;
-  }
   entry.bodyHasReference = holdsReference(body);
   entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(body);
 }
 
-// Enters a macro whose name the table does not hold. Out of line: a
-// template defines each name once, and mostly gives it new bodies after.
-[[gnu::noinline]] void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
+// Enters a macro whose name the table does not hold.
+void addMacro(MacroTable& table, std::string_view name, std::string_view body) {
   auto id = static_cast<MacroId>(table.entries.size());
-  table.entries.push_back(
-      {std::string(name), std::string(body), orderOf(name), !firstByteRecurs(name)});
+  table.entries.push_back({std::string(name), std::string(body), !firstByteRecurs(name)});
   if (name.empty()) {
     table.emptyName = id;
-  } else {
-    table.bodyMarks.add(name[0]);
   }
   if (table.index.add(table.entries, id)) {
     // A new name may overlap any body.
@@ -346,9 +287,7 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   return id;
 }
 
-// Flattened, so that the look-up of a known name and the new body's copy
-// make no call of their own.
-[[gnu::flatten]] void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
+void defineMacro(MacroTable& table, std::string_view name, std::string_view body) {
   const MacroId known = idOfName(table, name);
   if (known == kNoMacro) {
     addMacro(table, name, body);
@@ -356,7 +295,7 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
   }
   MacroEntry& entry = table.entries[static_cast<size_t>(known)];
   // A body that it holds already leaves the entry and what was judged of it as they are.
-  if (sameText(entry.body, body)) return;
+  if (entry.body == body) return;
   entry.body.assign(body);
   judgeBody(table, entry);
 }

@@ -3,11 +3,8 @@
 // at a place of a text.
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -25,9 +22,6 @@ inline constexpr MacroId kNoMacro = -1;
 struct MacroEntry {
   std::string name;
   std::string body;
-  // The name's first eight bytes as a big-endian number, zero bytes after a
-  // shorter name: when two orders differ, the names compare as they do.
-  uint64_t order = 0;
   // The name's first byte does not recur before its last byte, so the text
   // search, which goes on from where a candidate differs, steps over no use
   // of it: a search from any place before its first use finds that use.
@@ -84,16 +78,8 @@ class MacroIndex {
 
   // Sets found to the names that occur in text at the positions in [from,
   // to), position by position; a name occurs in it as often as in the text.
-  // Inline for a span of one block that holds no name's first byte, as most
-  // short spans, such as a directive's argument, hold none.
   void namesIn(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-               size_t to, std::vector<NameUse>& found) const {
-    found.clear();
-    to = std::min(to, text.size());
-    if (from >= to || !scan::mayHoldAnyOf(text, from, to, firstBytes_)) return;
-    if (text.size() < 16 && !holdsFirstByte(text, from, to)) return;  // most answers
-    namesFrom(entries, text, from, to, found);
-  }
+               size_t to, std::vector<NameUse>& found) const;
 
   // The first position from at on, before to, where one of the stops stands
   // or a name may begin, as mayBeginAt tells; to when there is none.
@@ -147,14 +133,6 @@ class MacroIndex {
     return size_t{first} << 8 | second;
   }
 
-  // Whether text[from, to) holds a name's first byte, looked at byte by byte.
-  bool holdsFirstByte(std::string_view text, size_t from, size_t to) const {
-    for (; from < to; ++from) {
-      if (firstBytes_.contains(text[from])) return true;
-    }
-    return false;
-  }
-
   // The first kDepth bytes of text from position at; zero bytes past its end.
   static Start startOf(std::string_view text, size_t at);
   static Start leading(const Start& start, size_t length);
@@ -168,9 +146,6 @@ class MacroIndex {
   void addLongName(const std::vector<MacroEntry>& entries, LongNames& names, MacroId id);
   void namesAt(const std::vector<MacroEntry>& entries, std::string_view text, size_t at,
                std::vector<NameUse>& found) const;
-  // namesIn for from < to <= the text's size.
-  void namesFrom(const std::vector<MacroEntry>& entries, std::string_view text, size_t from,
-                 size_t to, std::vector<NameUse>& found) const;
   void longNamesAt(const std::vector<MacroEntry>& entries, const LongNames& names,
                    std::string_view text, size_t at, std::vector<NameUse>& found) const;
 
@@ -194,36 +169,6 @@ class MacroIndex {
   std::vector<MacroId> longPrefix_;
 };
 
-// How many characters a and b have in common at their start, compared
-// eight at a time.
-inline size_t commonPrefixLength(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t x;
-      uint64_t y;
-      std::memcpy(&x, a.data() + i, 8);
-      std::memcpy(&y, b.data() + i, 8);
-      // The lowest differing byte of the words is the first in the texts.
-      if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
-    }
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-// Names compare byte by byte as unsigned values; a prefix compares lower.
-// Inline, without a call of the library's comparison: most names differ
-// within their first few bytes.
-inline int compareNames(std::string_view a, std::string_view b) {
-  const size_t common = commonPrefixLength(a, b);
-  if (common < a.size() && common < b.size()) {
-    return static_cast<unsigned char>(a[common]) < static_cast<unsigned char>(b[common]) ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 // Every macro of the program run; entries are never removed.
 struct MacroTable {
   // By MacroId, in order of definition; nameBelow puts them in ascending order of the names.
@@ -232,8 +177,6 @@ struct MacroTable {
   MacroIndex index{'#', '['};
   MacroId emptyName = kNoMacro;  // the index leaves the empty name out
   size_t longestName = 0;
-  // What a body is searched for when it is judged: '$' and the names' first bytes.
-  scan::ByteSet bodyMarks{'$'};
 
   // True once any macro is defined.
   bool macrosDefined() const { return !entries.empty(); }
@@ -245,10 +188,10 @@ std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name)
 // Enters a macro, or gives an existing one the new body.
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body);
 
-// Whether the name of a compares lower than that of b; mostly their orders tell.
+// Whether the name of a compares lower than that of b, byte by byte as
+// unsigned values, a prefix lower.
 inline bool nameBelow(const MacroEntry& a, const MacroEntry& b) {
-  if (a.order != b.order) return a.order < b.order;
-  return compareNames(a.name, b.name) < 0;
+  return a.name < b.name;
 }
 
 }  // namespace vantorell

@@ -10,8 +10,6 @@
 
 namespace vantorell {
 
-struct Session;
-
 // An operator token is coded by its own character; the other tokens by these.
 using TokenCode = uint8_t;
 namespace tok {
@@ -35,18 +33,6 @@ inline constexpr int kNameLength = 10;
 // machine stack.
 inline constexpr int kMaxNesting = 200;
 
-// An assignment whose right-hand side is being read, and what the operand
-// it stands in makes of the value: it negates it, or applies op to left and it.
-struct OpenAssignment {
-  TokenCode token = tok::End;  // ValueName or UndefinedName
-  uint8_t nameLength = 0;
-  char op = 0;  // 0 when the assignment is the operand's first factor
-  bool negate = false;
-  std::array<char, kNameLength> name{};  // an undefined name, kept aside
-  int32_t row = 0;
-  double left = 0.0;
-};
-
 struct LexerState {
   // The expression being read, which the caller keeps unchanged while it is
   // evaluated.
@@ -66,28 +52,29 @@ struct LexerState {
   // How many expressions are open inside one another (parentheses, function
   // arguments, right-hand sides of assignments); bounds the parser's recursion.
   int32_t nesting = 0;
-  // The assignment that opened each nesting, read without a recursion.
-  std::array<OpenAssignment, kMaxNesting> open{};
 
   std::string_view nameText() const { return {name.data(), nameLength}; }
 };
 
-// Scans the token after current from the text; nextToken's road when
-// nothing was read ahead.
-void scanNextToken(Session& s);
+struct SymbolTable;
 
-// Makes the token read ahead with a name or a number current, if there is one.
-inline bool takeFollowing(LexerState& lexer) {
-  if (lexer.following == tok::None) return false;
+// Loads a new expression text and makes its first token current; TABs are
+// skipped only here, before the first token. The caller keeps text unchanged
+// while it is read.
+void primeLexer(SymbolTable& symbols, LexerState& lexer, std::string_view text);
+
+// Scans the token after current from the text, classifying a name through symbols.
+void scanToken(SymbolTable& symbols, LexerState& lexer);
+
+// Makes the next token current: the one read with a name or a number, or
+// the one scanned after current.
+inline void nextToken(SymbolTable& symbols, LexerState& lexer) {
+  if (lexer.following == tok::None) {
+    scanToken(symbols, lexer);
+    return;
+  }
   lexer.token = lexer.following;
   lexer.following = tok::None;
-  return true;
-}
-
-// Makes the next token current; lexer is s.scratch.lexer. Inline, so that
-// the token read ahead with a name or a number is taken without a call.
-inline void nextToken(Session& s, LexerState& lexer) {
-  if (!takeFollowing(lexer)) scanNextToken(s);
 }
 
 }  // namespace vantorell

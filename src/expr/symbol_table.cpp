@@ -55,8 +55,10 @@ int32_t addVariable(SymbolTable& symbols, std::string_view name) {
 }
 
 void resetCalculator(Session& s) {
-  s.program.values.slots.fill(0.0);
-  s.program.values.slotsUsed = false;
+  ShiftStack<kValueSlots + 1>& stack = s.program.values.stack;
+  const double top = stack.at(1);  // only the slots below the top are emptied
+  stack.clear();
+  stack.replaceTop(top);
   cutToBuiltins(s.program.symbols);
 }
 

@@ -75,14 +75,9 @@ inline NameHash hashName(std::string_view name) {
   return hash;
 }
 
-// Whether entry holds name. Names are short, so they are compared here rather
-// than by a call.
+// Whether entry holds name.
 inline bool sameName(const SymbolEntry& entry, std::string_view name) {
-  if (entry.length != name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (entry.name[i] != name[i]) return false;
-  }
-  return true;
+  return entry.nameText() == name;
 }
 
 // The index slot that holds the row of name, whose hash is given, or the free
@@ -95,8 +90,7 @@ inline size_t slotOf(const SymbolTable& symbols, std::string_view name, NameHash
   return slot;
 }
 
-// The row that holds name, whose hash is given, or 0. Inline: the lexer looks
-// up every name it scans.
+// The row that holds name, whose hash is given, or 0.
 inline int32_t findName(const SymbolTable& symbols, std::string_view name, NameHash hash) {
   return symbols.index[slotOf(symbols, name, hash)];
 }

@@ -61,7 +61,6 @@ struct ColumnTable {
 };
 
 // The index of the entries that begin at column, or nullptr when none do.
-// Inline: every counting field looks, and most stand where no column begins.
 inline ColumnIndex* findColumn(ColumnTable& table, int32_t column) {
   const auto at = static_cast<size_t>(column);
   if (at >= table.columnAt.size() || table.columnAt[at] == 0) return nullptr;

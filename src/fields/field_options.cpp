@@ -74,9 +74,9 @@ void readNumberFormat(Session& s, std::string_view rest) {
 
 // The F options of a prefix ending at `end`: the last one's rest sets the
 // number format; returns the rest of the text upper-cased (copied to scratch
-// only when it holds a lower-case letter). Out of line: other letters only set flags.
-[[gnu::noinline]] std::string_view applyFormatOptions(Session& s, std::string_view contents,
-                                                      size_t lastF, size_t end) {
+// only when it holds a lower-case letter).
+std::string_view applyFormatOptions(Session& s, std::string_view contents, size_t lastF,
+                                    size_t end) {
   readNumberFormat(s, contents.substr(lastF + 1));
   const std::string_view text = contents.substr(end);
   if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
@@ -162,8 +162,8 @@ std::string_view readOptionLetters(Session& s, std::string_view contents) {
 
 }  // namespace
 
-// Most fields begin with a blank, so the letters are looked for only after a
-// look at the first character, with no call.
+// A field that begins with a character that is no option letter, as most
+// begin with a blank, has no prefix.
 std::string_view readOptionPrefix(Session& s, std::string_view contents) {
   if (contents.empty() || optionEffect(contents[0]) == 0) return contents;
   return readOptionLetters(s, contents);
@@ -172,7 +172,7 @@ std::string_view readOptionPrefix(Session& s, std::string_view contents) {
 namespace {
 
 // Hands the field to its pass's treatment.
-[[gnu::always_inline]] inline void treatField(Session& s, std::string_view text, std::string& out) {
+void treatField(Session& s, std::string_view text, std::string& out) {
   const FieldOptions& o = s.line.options;
   if (s.pass.which == Pass::One) {
     if (o.any(field::ColumnTotal)) registerTotal(s, text);
@@ -187,9 +187,8 @@ namespace {
 }
 
 // treatField for the first P field that uses the console, which ends the row
-// of progress stars first. Out of line, so that the common case calls nothing
-// after the letters.
-[[gnu::noinline]] void treatFirstMessage(Session& s, std::string_view text, std::string& out) {
+// of progress stars first.
+void treatFirstMessage(Session& s, std::string_view text, std::string& out) {
   if (s.showsProgress()) s.platform.console().write("\n");
   s.program.consoleUsed = true;
   treatField(s, text, out);

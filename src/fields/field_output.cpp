@@ -9,7 +9,6 @@
 #include "core/text.h"
 #include "expr/evaluator.h"
 #include "fields/column_table.h"
-#include "fields/fixed_text.h"
 #include "fields/number_text.h"
 #include "session.h"
 
@@ -34,8 +33,7 @@ size_t withoutTrailingZeros(const char* number, size_t length) {
 
 // Writes value in format into number (kNumberTextRoom bytes) and returns its length.
 size_t writeNumber(const NumberFormat& format, double value, char* number) {
-  return format.general ? writeGeneral(value, number)
-                        : writeFixedInline(format.fixed, value, number);
+  return format.general ? writeGeneral(value, number) : writeFixed(format.fixed, value, number);
 }
 
 // Evaluates text for the current field; a failure also takes their totals
@@ -46,8 +44,7 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
   return false;
 }
 
-// A counting field's value joins the columns that cover it; the look for
-// its column is inline first, so a field where none begins makes no call.
+// A counting field's value joins the columns that cover it.
 void recordCounted(Session& s, double value) {
   if (findColumn(s.program.columns, s.line.column) != nullptr) recordValue(s, value);
 }
@@ -83,7 +80,7 @@ void buildMessage(Session& s, std::string_view text, std::string& message) {
     }
     double v = 0.0;
     evaluateHere(s, expression, v);
-    formatResult(s, message, v);
+    appendResult(s, message, v);
     at = next;
   }
 }
@@ -106,29 +103,22 @@ void writeNumberText(const NumberFormat& format, double value, std::string& out)
   out.assign(number, writeNumber(format, value, number));
 }
 
-// formatResult, inline in renderField, which formats every value of pass 3.
-// The text is made whole in one buffer, blanks and fill included, and
-// appended in one copy.
-[[gnu::always_inline]] inline void appendResult(Session& s, std::string& out, double value) {
+void appendResult(Session& s, std::string& out, double value) {
   const FieldOptions& o = s.line.options;
   const size_t width = s.line.fieldText.size();
   if (o.any(field::SuppressValue) || (o.any(field::BlankIfZero) && value == 0.0)) {
     out.append(width, ' ');
     return;
   }
-  char text[kNumberTextRoom + 16];  // room for the fill's last block
+  char text[kNumberTextRoom];
   const size_t length = writeNumber(s.program.format, value, text);
   const size_t kept =
       s.program.format.keepTrailingZeros ? length : withoutTrailingZeros(text, length);
   const size_t filled = o.any(field::OwnWidth) ? length : std::max(length, width);
   const size_t inText = std::min(filled, kNumberTextRoom);
-  fillBlocks(text + kept, inText - kept, ' ');  // blanks in place of the zeros left out, too
+  std::memset(text + kept, ' ', inText - kept);  // blanks in place of the zeros left out, too
   out.append(text, inText);
   if (filled > inText) out.append(filled - inText, ' ');  // a field wider than the buffer
-}
-
-void formatResult(Session& s, std::string& out, double value) {
-  appendResult(s, out, value);
 }
 
 double assignValue(Session& s, std::string_view name, double value) {
@@ -165,7 +155,7 @@ void evaluateField(Session& s, std::string_view text) {
 void showBlanks(Session& s, std::string& out) {
   FieldOptions& o = s.line.options;
   o.set(field::SuppressValue);
-  if (!o.deleteLine) formatResult(s, out, 0.0);  // a deleted line is not written
+  if (!o.deleteLine) appendResult(s, out, 0.0);  // a deleted line is not written
 }
 
 void renderField(Session& s, std::string_view text, std::string& out) {

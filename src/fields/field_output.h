@@ -33,7 +33,7 @@ void showBlanks(Session& s, std::string& out);
 // Appends to out value as the field's output text under the current options
 // and number format: blanks when suppressed, trailing fraction zeros blanked
 // unless kept, and filled out with blanks to the width of the field's text.
-void formatResult(Session& s, std::string& out, double value);
+void appendResult(Session& s, std::string& out, double value);
 
 // Hands "name=value" (the value written with "%f") to the expression entry,
 // which assigns it to the variable that name names; returns what it yields.

@@ -22,19 +22,6 @@ struct FixedFormat {
   int precision = 6;
 };
 
-// Writes count copies of c from at on and returns at + count. The copies go
-// a block of 16 at a time, so up to 15 more bytes after them are written
-// too: the caller's buffer has that room. A field's fill is mostly shorter
-// than a block, and a call to the library costs more than the fill.
-inline char* fillBlocks(char* at, size_t count, char c) {
-  char block[16];
-  std::memset(block, c, sizeof block);
-  for (size_t done = 0; done < count; done += sizeof block) {
-    std::memcpy(at + done, block, sizeof block);
-  }
-  return at + count;
-}
-
 // Writes value as "%f" with the given flags, width and precision would into
 // out (kNumberTextRoom bytes; width and precision at most 600) and returns
 // its length. No terminator is written; bytes after the text may be.

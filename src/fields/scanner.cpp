@@ -50,7 +50,7 @@ void walkLine(Session& s) {
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
   bool closingFound = true;
-  int32_t column = 0;  // kept in a local: the stores of the walk cannot alias it
+  int32_t column = 0;
   size_t at = 0;
   while (at < n) {
     size_t next = scan::findAnyOf(text, at, n, kBracketOrTab);

@@ -295,12 +295,12 @@ TEST(Functions, ListLongerThanTheArgumentStackLosesItsFirstValues) {
 TEST(Functions, FailedArgumentTakesNothing) {
   Calculator calc;
   calc.eval("MAX(4,1/0)");  // the comma's right operand fails: nothing pushed
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 0);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 0);
   calc.eval("MAX(4,5,1/0)");
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 4);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 4);
   calc.eval("MAX(7,8");
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 7);
-  EXPECT_EQ(calc.s.program.arguments.slots[2], 4);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 7);
+  EXPECT_EQ(calc.s.program.arguments.at(2), 4);
 }
 
 TEST(Functions, RandomNumbersComeFromTheGenerator) {

@@ -123,8 +123,8 @@ TEST(ValueStack, KeepsTheRowsOfItsNames) {
   }
   Calculator calc;
   calc.eval("STACK=8");
-  EXPECT_EQ(calc.s.program.values.top, 8);
-  calc.s.program.values.top = 9;
+  EXPECT_EQ(calc.s.program.values.stack.at(1), 8);
+  calc.s.program.values.stack.replaceTop(9);
   EXPECT_EQ(calc.eval("STACK"), 9);
 }
 

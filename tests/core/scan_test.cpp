@@ -43,26 +43,24 @@ TEST(Scan, AgreesWithAPlainLoop) {
           while (plain < to && !set.contains(text[plain])) ++plain;
           ASSERT_EQ(findAnyOf(text, from, to, set), plain) << set.size() << " members";
         }
-        // Every member visited once, in order, whether taken from blocks or byte by byte.
+        // Every member found once, in order, whether taken from blocks or byte by byte.
         for (const ByteSet* set : visitedSets) {
           std::vector<size_t> plain;
           for (size_t at = from; at < to; ++at) {
             if (set->contains(text[at])) plain.push_back(at);
           }
-          std::vector<size_t> visited;
-          forEachMember(text, from, to, *set, [&](size_t at) { visited.push_back(at); });
-          ASSERT_EQ(visited, plain) << set->size() << " members, from " << from << " to " << to;
+          std::vector<size_t> found(to - from + 1, npos);
+          found.resize(findMembers(text, from, to, *set, found.data()));
+          ASSERT_EQ(found, plain) << set->size() << " members, from " << from << " to " << to;
         }
       }
-      // A span of at most one block is said to hold a member exactly when it
-      // does, in a text of a block or more; it may hold one otherwise.
+      // Every span of at most one block, which the scans look at in one block
+      // that ends at to.
       for (size_t to = from; to <= std::min(from + 16, text.size()); ++to) {
         for (const ByteSet* set : visitedSets) {
-          const bool held = std::any_of(text.begin() + static_cast<long>(from),
-                                        text.begin() + static_cast<long>(to),
-                                        [&](char c) { return set->contains(c); });
-          const bool exact = text.size() >= 16 && set->size() <= ByteSet::kFastMembers;
-          ASSERT_EQ(mayHoldAnyOf(text, from, to, *set), held || !exact)
+          size_t plain = from;
+          while (plain < to && !set->contains(text[plain])) ++plain;
+          ASSERT_EQ(findAnyOf(text, from, to, *set), plain)
               << set->size() << " members, from " << from << " to " << to;
         }
       }

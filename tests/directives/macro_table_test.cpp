@@ -61,8 +61,9 @@ TEST(MacroTable, NamesCompareAsUnsignedBytes) {
 }
 
 // Names that agree in whole words of eight bytes and differ after them, in
-// a byte above 0x7f or in a zero byte, compare as the library's texts do.
-TEST(MacroTable, CompareNamesAgreesWithTheLibrary) {
+// a byte above 0x7f or in a zero byte, order their entries as the library's
+// texts compare.
+TEST(MacroTable, NamesOrderEntriesAsTheLibraryComparesThem) {
   using namespace std::string_literals;
   const std::string word = "abcdefgh";
   const std::vector<std::string> names = {
@@ -81,17 +82,17 @@ TEST(MacroTable, CompareNamesAgreesWithTheLibrary) {
       "abcdefg\x80"s + word,
       "abcdefg\x01"s + word,
   };
-  auto sign = [](int x) { return (x > 0) - (x < 0); };
   for (const std::string& a : names) {
     for (const std::string& b : names) {
-      EXPECT_EQ(sign(compareNames(a, b)), sign(std::string_view(a).compare(b)))
+      EXPECT_EQ(nameBelow(MacroEntry{a, "body"}, MacroEntry{b, "body"}),
+                std::string_view(a).compare(b) < 0)
           << a.size() << "-byte " << a << " against " << b.size() << "-byte " << b;
     }
   }
 }
 
-// The order of two entries, which mostly their first eight bytes decide,
-// is that of their names: zero bytes, prefixes, high bytes, long names.
+// The order of two entries is that of their names: zero bytes, prefixes,
+// high bytes, long names.
 TEST(MacroTable, EntriesCompareAsTheirNames) {
   using namespace std::string_literals;
   const std::vector<std::string> names = {
@@ -102,7 +103,7 @@ TEST(MacroTable, EntriesCompareAsTheirNames) {
   for (const std::string& name : names) defineMacro(table, name, "body");
   for (const MacroEntry& a : table.entries) {
     for (const MacroEntry& b : table.entries) {
-      EXPECT_EQ(nameBelow(a, b), compareNames(a.name, b.name) < 0)
+      EXPECT_EQ(nameBelow(a, b), std::string_view(a.name).compare(b.name) < 0)
           << a.name.size() << "-byte " << a.name << " against " << b.name.size() << "-byte "
           << b.name;
     }

@@ -117,10 +117,10 @@ TEST(Operators, CommaPushesItsLeftOperand) {
   Calculator calc;
   EXPECT_EQ(calc.eval("1,2"), 2);
   EXPECT_EQ(calc.eval("3,4,5"), 5);
-  const auto& slots = calc.s.program.arguments.slots;
-  EXPECT_EQ(slots[1], 4);
-  EXPECT_EQ(slots[2], 3);
-  EXPECT_EQ(slots[3], 1);
+  const ArgumentStack& arguments = calc.s.program.arguments;
+  EXPECT_EQ(arguments.at(1), 4);
+  EXPECT_EQ(arguments.at(2), 3);
+  EXPECT_EQ(arguments.at(3), 1);
 }
 
 TEST(Operators, EffectsBeforeAFailureStay) {
@@ -128,7 +128,7 @@ TEST(Operators, EffectsBeforeAFailureStay) {
   calc.eval("(X=5),2,1/0");
   EXPECT_FALSE(calc.ok);
   EXPECT_EQ(calc.eval("X"), 5);
-  EXPECT_EQ(calc.s.program.arguments.slots[1], 5);
+  EXPECT_EQ(calc.s.program.arguments.at(1), 5);
   // The right-hand side of an assignment takes the whole list, so a failure
   // in it assigns nothing.
   calc.eval("Y=5,1/0");
@@ -201,6 +201,40 @@ TEST(Operators, NestingIsBounded) {
   EXPECT_FALSE(calc.ok);
   // Nothing of a failed nest is left half-open for the next text.
   EXPECT_EQ(calc.eval(nested(kMaxNesting - 1)), 1);
+}
+
+// Parentheses, function arguments and right-hand sides of assignments count
+// alike against the bound: the text itself is one nesting, so kMaxNesting - 1
+// more open; one more fails with "')' missing".
+TEST(Operators, EveryKindOfNestingCountsTowardsTheBound) {
+  auto repeat = [](const char* piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const int most = kMaxNesting - 1;
+  const Case cases[] = {
+      {repeat("ANSWER=", most) + "1", true},
+      {repeat("ANSWER=", most + 1) + "1", false},
+      {repeat("SIN(", most) + "0" + repeat(")", most), true},
+      {repeat("SIN(", most + 1) + "0" + repeat(")", most + 1), false},
+      {repeat("(ANSWER=", most / 2) + "1" + repeat(")", most / 2), true},
+      {repeat("(ANSWER=", most / 2 + 1) + "1" + repeat(")", most / 2 + 1), false},
+      {repeat("-(", most) + "1" + repeat(")", most), true},
+      {repeat("1+(", most) + "1" + repeat(")", most), true},
+      {repeat("1+(", most + 1) + "1" + repeat(")", most + 1), false},
+  };
+  const std::string tooDeep = report("Maths Error:-\n", "')' missing");
+  for (const Case& c : cases) {
+    Calculator calc;
+    const std::string shown = calc.reports(c.text);
+    EXPECT_EQ(calc.ok, c.ok) << c.text.substr(0, 12) << " " << c.text.size();
+    EXPECT_EQ(shown, c.ok ? "" : tooDeep) << c.text.substr(0, 12) << " " << c.text.size();
+  }
 }
 
 }  // namespace

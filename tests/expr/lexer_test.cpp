@@ -6,7 +6,6 @@
 #include <string>
 
 #include "calculator.h"
-#include "expr/token_scan.h"
 
 namespace vantorell {
 namespace {
@@ -19,7 +18,8 @@ std::string tokens(Calculator& calc, std::string_view text) {
   Session& s = calc.s;
   primeLexer(s.program.symbols, s.scratch.lexer, text);
   std::string out;
-  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End; ++i, nextToken(s, s.scratch.lexer)) {
+  for (int i = 0; i < 40 && s.scratch.lexer.token != tok::End;
+       ++i, nextToken(s.program.symbols, s.scratch.lexer)) {
     const LexerState& lexer = s.scratch.lexer;
     if (!out.empty()) out += ' ';
     char item[48];
@@ -87,7 +87,7 @@ TEST(Lexer, Tokens) {
 TEST(Lexer, EndRepeatsForever) {
   Calculator calc;
   primeLexer(calc.s.program.symbols, calc.s.scratch.lexer, "7");
-  for (int i = 0; i < 5; ++i) nextToken(calc.s, calc.s.scratch.lexer);
+  for (int i = 0; i < 5; ++i) nextToken(calc.s.program.symbols, calc.s.scratch.lexer);
   EXPECT_EQ(calc.s.scratch.lexer.token, tok::End);
   EXPECT_EQ(calc.s.scratch.lexer.current, 0);
 }

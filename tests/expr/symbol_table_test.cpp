@@ -194,11 +194,22 @@ struct FailureCase {
 
 TEST(EvaluateText, FailedEvaluationClearsTheFlags) {
   const FailureCase cases[] = {
-      {"Y", false, ErrorCategory::None, true},      {"Y", true, ErrorCategory::None, false},
-      {"1/0", false, ErrorCategory::None, false},   {"SQRT(-1)", false, ErrorCategory::None, false},
+      {"Y", false, ErrorCategory::None, true},
+      {"Y", true, ErrorCategory::None, false},
+      {"1/0", false, ErrorCategory::None, false},
+      {"SQRT(-1)", false, ErrorCategory::None, false},
       {"2*#", false, ErrorCategory::None, false},  // ends with the unheaded report
-      {"(1+2", false, ErrorCategory::Symbol, true}, {"(1+2", false, ErrorCategory::Maths, false},
+      {"(1+2", false, ErrorCategory::Symbol, true},
+      {"(1+2", false, ErrorCategory::Maths, false},
       {"(1+2", true, ErrorCategory::Symbol, false},
+      // The failure's own report decides, wherever in the text it stands.
+      {"SIN(Y)", false, ErrorCategory::Maths, true},
+      {"A=1+Y", false, ErrorCategory::Maths, true},
+      {"(2*(Y))", false, ErrorCategory::Maths, true},
+      {"SIN Y", false, ErrorCategory::Symbol, false},
+      {"Y=1/0", false, ErrorCategory::Symbol, false},
+      {"(1+2", false, ErrorCategory::None, false},
+      {"2*(3+(4", false, ErrorCategory::Symbol, true},
   };
   for (const FailureCase& c : cases) {
     Calculator calc;

@@ -80,7 +80,7 @@ TEST(FormatResult, WidthsBlankingAndTrailingZeros) {
     if (c.blankIfZero) s.line.options.set(field::BlankIfZero);
     if (c.suppressValue) s.line.options.set(field::SuppressValue);
     std::string result = "old";
-    formatResult(s, result, c.value);
+    appendResult(s, result, c.value);
     EXPECT_EQ(result, "old" + c.expected)
         << (c.fText ? c.fText : "%g") << " " << c.value << " width " << c.fieldWidth;
   }
