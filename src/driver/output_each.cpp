@@ -70,7 +70,24 @@ void OutputSeries::nameDocument(Session& s) {
   if (!replace_ && s.platform.nameTaken(name)) {
     refuseName(s, name, "it exists; --force replaces it");
   }
+  if (replace_) refuseRunsOwnFile(s, name);
   document.name = name;
+}
+
+void OutputSeries::refuseRunsOwnFile(Session& s, const std::string& name) {
+  const std::string identity = s.platform.fileIdentity(name);
+  if (identity.empty()) return;
+  const std::pair<const std::string*, const char*> ownFiles[] = {
+      {&s.program.names.inputName, "the template"},
+      {&s.program.options.answersFile, "the answers file"},
+      {&s.program.names.workFileName, "the work file"},
+  };
+  for (const auto& [own, what] : ownFiles) {
+    if (!own->empty() && s.platform.fileIdentity(*own) == identity) {
+      refuseName(s, name,
+                 std::string("it is ") + what + " of this run, which --force does not replace");
+    }
+  }
 }
 
 void OutputSeries::endDocument(Session& s) {

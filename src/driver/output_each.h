@@ -55,6 +55,9 @@ class OutputSeries {
   };
   // The Fatal report "Cannot open output file " with the reason why.
   [[noreturn]] void refuseName(Session& s, const std::string& name, const std::string& why);
+  // Under replace: the Fatal report when name is a file the run reads or
+  // works in (the template, the answers file, the work file).
+  void refuseRunsOwnFile(Session& s, const std::string& name);
   // How a record (or document) is named in a report.
   std::string describe(const Session& s, size_t record) const;
 
