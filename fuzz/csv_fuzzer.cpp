@@ -123,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Nothing after an unclosed quote ends a record.
     require(fault->record == table.size() + 1,
             "the unclosed quote opens the record after the last");
-    const auto lines = static_cast<int64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // Lone CRs end the lines of a text without a line feed.
+    const auto lines = static_cast<int64_t>(std::max(std::count(text.begin(), text.end(), '\n'),
+                                                     std::count(text.begin(), text.end(), '\r'))) +
+                       1;
     require(fault->line >= 1 && fault->line <= lines,
             "the unclosed quote opens on a line of the text");
     return 0;

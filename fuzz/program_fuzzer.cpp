@@ -80,7 +80,7 @@ class RecordingSink : public ByteSink {
   bool finish() override { return inner_->finish(); }
   bool rewind() override { return inner_->rewind(); }
   bool sync() override { return inner_->sync(); }
-  bool markEnd(size_t held) override { return inner_->markEnd(held); }
+  bool markEnd() override { return inner_->markEnd(); }
   void cutBack() override { inner_->cutBack(); }
 
  private:

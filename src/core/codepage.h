@@ -148,6 +148,10 @@ class CodePagePlatform : public Platform {
   std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override {
     return os_.openWorkFile(page_.toUtf8(name));
   }
+  std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
+                                             const std::string& relative) override {
+    return os_.openFileInside(page_.toUtf8(folder), page_.toUtf8(relative));
+  }
   // A resolved name that the code page cannot hold names no file it could open.
   std::string resolvedName(const std::string& name) override {
     std::string resolved;

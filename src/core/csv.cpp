@@ -31,10 +31,20 @@ std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& tab
   CsvFault openQuote;
   int64_t lineNumber = 0;
   std::string line;
+  // A text without a line feed whose rows end in lone CRs (as old Mac
+  // files have them) reads as one line: its CRs end its rows.
+  bool carriageReturnsEndRows = false;
   while (input.readLine(line, std::string::npos)) {
     std::string_view text = line;
-    if (++lineNumber == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+    if (++lineNumber == 1) {
+      if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+      carriageReturnsEndRows = !text.ends_with('\n') && text.find('\r') != std::string::npos;
+    }
     for (char c : text) {
+      if (carriageReturnsEndRows && c == '\r') {
+        ++lineNumber;  // the text after it is on the next line
+        if (state != State::Quoted) c = '\n';
+      }
       if (state == State::Quoted) {
         if (c == '"') {
           state = State::QuoteInQuoted;
@@ -81,12 +91,16 @@ std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& tab
   return std::nullopt;
 }
 
-size_t MergeAnswers::column(std::string_view name) const {
-  if (table.size() == 0) return std::string_view::npos;
-  for (size_t i = 0; i < table.fieldCount(0); ++i) {
-    if (table.field(0, i) == name) return i;
-  }
-  return std::string_view::npos;
+void CsvTable::endRecord() {
+  recordEnds_.push_back(fieldEnds_.size());
+  if (recordEnds_.size() > 1) return;
+  for (size_t i = fieldCount(0); i-- > 0;)
+    firstRecord_.insert_or_assign(std::string(field(0, i)), i);
+}
+
+size_t CsvTable::firstRecordIndex(std::string_view name) const {
+  auto found = firstRecord_.find(name);
+  return found == firstRecord_.end() ? std::string_view::npos : found->second;
 }
 
 void MergeAnswers::choose(std::vector<RecordRange> chosen) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text_io.h"
@@ -23,18 +24,28 @@ class CsvTable {
   // The value of a field; empty for an index past the record's last field.
   std::string_view field(size_t record, size_t index) const;
 
+  // The first field of the first record whose value is name; npos when
+  // there is none. It takes the same time however long the record is.
+  size_t firstRecordIndex(std::string_view name) const;
+
   // Build the table: a character of the current field, the end of a field,
-  // the end of a record.
+  // the end of a record. The end of the first record indexes its fields.
   void append(char c) { text_.push_back(c); }
   void endField() { fieldEnds_.push_back(text_.size()); }
-  void endRecord() { recordEnds_.push_back(fieldEnds_.size()); }
+  void endRecord();
 
  private:
   size_t firstField(size_t record) const { return record == 0 ? 0 : recordEnds_[record - 1]; }
+  // Looks names up as views, without making a string of each.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
 
   std::string text_;
   std::vector<size_t> fieldEnds_;   // where each field's value ends in text_
   std::vector<size_t> recordEnds_;  // where each record's fields end in fieldEnds_
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> firstRecord_;
 };
 
 // Where a quoted field that is never closed opens: its record (counting from
@@ -66,8 +77,9 @@ struct MergeAnswers {
   size_t row = 1;  // the record that the current document run takes its answers from
   std::vector<std::string> reportedMissing;  // names without a column reported in this run
 
-  // The column whose header is name; npos when there is none.
-  size_t column(std::string_view name) const;
+  // The column whose header is name (the first, when several are); npos
+  // when there is none.
+  size_t column(std::string_view name) const { return table.firstRecordIndex(name); }
   // Takes only the records of chosen (ranges in file order, apart), those
   // past the table's last left out, and starts at the first of them.
   // Without a call every record is taken.

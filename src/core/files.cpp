@@ -123,10 +123,10 @@ bool OutputFile::close() {
 
 void OutputFile::markEnd() {
   if (cuttable_ == nullptr) return;
-  // What the writer holds counts in the file's bytes only once encoded; a
-  // document whose bytes did not all reach the file is not finished.
-  if (encoded_ && !writer_->flush()) return;
-  cuttable_->markEnd(writer_->pending());
+  // The sink keeps a finished document whole whatever ends the program
+  // (see Platform); one whose bytes did not all reach it is not finished.
+  if (!writer_->flush()) return;
+  cuttable_->markEnd();
 }
 
 void OutputFile::cutBack() {
@@ -160,10 +160,16 @@ void noteFailedOpen(const FileAccess& files, std::string_view pattern, std::stri
   files.kept.failedOpen = msg::withName(pattern, name).append(reason);
 }
 
-}  // namespace
+// A file confined to a folder: the folder and the path inside it.
+struct Confined {
+  std::string folder;
+  std::string relative;
+};
 
-InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCopy* copy,
-                         size_t copyLimit) {
+// Opens name as openNamedInput does; with inside given, the file is opened
+// only inside that folder.
+InputFile openInput(const FileAccess& files, std::string_view name, FileCopy* copy,
+                    size_t copyLimit, const Confined* inside) {
   const std::string mapped(mapDeviceName(name));
   Platform& os = files.os;
   if (mapped == "CON") return InputFile(os.consoleInput(), files.codePage, &files.reporter);
@@ -172,7 +178,8 @@ InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCop
     source = os.openSerialForReading();
   } else if (mapped != "PRN") {  // the printer cannot be read
     syncKeptFiles(files);
-    source = os.openFileForReading(mapped);
+    source = inside ? os.openFileInside(inside->folder, inside->relative)
+                    : os.openFileForReading(mapped);
   }
   if (!source) {
     bool workFile = name == files.workFileName;
@@ -183,6 +190,13 @@ InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCop
   if (copy != nullptr)
     source = std::make_unique<CopyingSource>(std::move(source), *copy, copyLimit);
   return openReader(files, mapped, std::move(source));
+}
+
+}  // namespace
+
+InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCopy* copy,
+                         size_t copyLimit) {
+  return openInput(files, name, copy, copyLimit, nullptr);
 }
 
 InputFile openTextInput(std::string_view text) {
@@ -249,11 +263,11 @@ OutputFile openOutput(const FileAccess& files, std::string_view name, Output out
                    name, os.lastError());
     return {};
   }
-  ByteSink* cuttable = output == Output::Document && sink->markEnd(0) ? sink.get() : nullptr;
-  const bool encoded = holdsUtf8(files, mapped);
-  if (encoded) sink = std::make_unique<EncodingSink>(*files.codePage, std::move(sink));
+  ByteSink* cuttable = output == Output::Document && sink->markEnd() ? sink.get() : nullptr;
+  if (holdsUtf8(files, mapped))
+    sink = std::make_unique<EncodingSink>(*files.codePage, std::move(sink));
   if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
-  return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable, encoded);
+  return OutputFile(std::make_unique<TextWriter>(std::move(sink)), cuttable);
 }
 
 }  // namespace
@@ -305,18 +319,24 @@ InputFile openConfinedInput(const FileAccess& files, std::string_view templateNa
   if (mapped == "CON") return openNamedInput(files, name);
   refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
   if (refused) return {};
+  // A template typed at the console (or read from a device) has no folder.
+  const std::string_view device = mapDeviceName(templateName);
+  refused = device == "CON" || device == "PRN" || device == "AUX";
+  if (refused) return {};
   size_t slash = templateName.rfind('/');
   std::string folder =
       slash == std::string_view::npos ? "." : std::string(templateName.substr(0, slash + 1));
   Platform& os = files.os;
-  // The name as it is resolved now is the one opened, so that a link
-  // changed in between cannot lead elsewhere.
   std::string resolved = os.resolvedName(mapped);
   if (resolved.empty()) return {};  // no such file
   std::string resolvedFolder = os.resolvedName(folder);
   refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
   if (refused) return {};
-  return openNamedInput(files, resolved);
+  // The path found inside the folder is opened from the folder, confined to
+  // it, so that a link changed in between cannot lead out.
+  const size_t cut = resolvedFolder.size() + (resolvedFolder.ends_with('/') ? 0 : 1);
+  const Confined inside{resolvedFolder, resolved.substr(cut)};
+  return openInput(files, resolved, nullptr, 0, &inside);
 }
 
 }  // namespace vantorell

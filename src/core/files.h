@@ -105,11 +105,9 @@ class CopyReader {
 class OutputFile {
  public:
   OutputFile() = default;
-  // cuttable is the sink under owned, when it is a file that can be cut back;
-  // encoded: a code page's encoding stands between them.
-  explicit OutputFile(std::unique_ptr<TextWriter> owned, ByteSink* cuttable = nullptr,
-                      bool encoded = false)
-      : owned_(std::move(owned)), writer_(owned_.get()), cuttable_(cuttable), encoded_(encoded) {}
+  // cuttable is the sink under owned, when it is a file that can be cut back.
+  explicit OutputFile(std::unique_ptr<TextWriter> owned, ByteSink* cuttable = nullptr)
+      : owned_(std::move(owned)), writer_(owned_.get()), cuttable_(cuttable) {}
   explicit OutputFile(TextWriter& borrowed) : writer_(&borrowed) {}
 
   explicit operator bool() const { return writer_ != nullptr; }
@@ -122,8 +120,8 @@ class OutputFile {
   // Closes an owned output and flushes a borrowed one; false if a write
   // failed, and then a file that can be cut back is.
   bool close();
-  // Marks the end of what is written so far as a point that a file which
-  // can be cut back returns to.
+  // Ends a document: for a file that can be cut back, what is written so far
+  // is handed to its sink, which keeps it whole and returns to this point.
   void markEnd();
   // A file that can be cut back loses what was written after the last mark
   // that reached it, and whatever is written to it afterwards.
@@ -133,7 +131,6 @@ class OutputFile {
   std::unique_ptr<TextWriter> owned_;
   TextWriter* writer_ = nullptr;
   ByteSink* cuttable_ = nullptr;
-  bool encoded_ = false;
 };
 
 // The template as the first document run read it, for the runs after it.
@@ -150,11 +147,12 @@ struct KeptFiles {
   CopyReader copyReader;  // reads the copies of the template and of the work file
   // The outputs come after the copy that the work file's writer fills, so
   // that they are closed (and hand on what they hold) while it still exists.
-  OutputFile workFile;        // opened by the first pass 1, emptied by every later one
-  OutputFile document;        // the output, opened by the first pass 2
-  OutputFile messagePrinter;  // the printer as message device, started by the first message
-  bool workFileNew = false;   // the work file was opened by the current pass 1
-  std::string failedOpen;     // what the last open that failed was, said for the user
+  OutputFile workFile;         // opened by the first pass 1, emptied by every later one
+  OutputFile document;         // the output, opened by the first pass 2
+  OutputFile messagePrinter;   // the printer as message device, started by the first message
+  bool workFileNew = false;    // the work file was opened by the current pass 1
+  bool documentsDone = false;  // every document is finished: only the files are closed now
+  std::string failedOpen;      // what the last open that failed was, said for the user
 };
 
 // Maps the DOS device spellings ("CON:", "lst:", ...) to the device names;

@@ -38,23 +38,20 @@ class StringSink : public ByteSink {
       if (count < n && error_ != nullptr) *error_ = "No space left on device";
     }
     target_.append(data, count);
-    if (opened_ != std::string::npos) marks_.advance(count);
     return count == n;
   }
   bool rewind() override {
     if (error_ != nullptr) target_.clear();
     return error_ != nullptr;
   }
-  bool markEnd(size_t held) override {
+  bool markEnd() override {
     if (error_ == nullptr) return false;
-    if (opened_ == std::string::npos) opened_ = target_.size();
-    marks_.mark(held);
+    mark_ = target_.size();
     return true;
   }
   void cutBack() override {
-    if (opened_ == std::string::npos) return;
-    size_t size = opened_ + static_cast<size_t>(marks_.reached());
-    if (target_.size() > size) target_.resize(size);
+    if (mark_ == std::string::npos) return;
+    if (target_.size() > mark_) target_.resize(mark_);
     cutBack_ = true;
   }
 
@@ -62,8 +59,7 @@ class StringSink : public ByteSink {
   std::string& target_;
   long long* space_;
   std::string* error_;
-  size_t opened_ = std::string::npos;  // the size when first marked
-  CutMarks marks_;
+  size_t mark_ = std::string::npos;  // the size at the last mark
   bool cutBack_ = false;
 };
 
@@ -99,6 +95,17 @@ std::unique_ptr<ByteSink> MemoryPlatform::openFileForWriting(const std::string& 
 
 std::unique_ptr<ByteSink> MemoryPlatform::openWorkFile(const std::string& name) {
   return openFileForWriting(name, false);
+}
+
+std::unique_ptr<ByteSource> MemoryPlatform::openFileInside(const std::string& folder,
+                                                           const std::string& relative) {
+  std::string resolved = resolvedName(folder + "/" + relative);
+  std::string base = folder.ends_with('/') ? folder : folder + "/";
+  if (!resolved.starts_with(base)) {
+    lastError_ = "Invalid cross-device link";
+    return nullptr;
+  }
+  return openFileForReading(resolved);
 }
 
 std::string MemoryPlatform::resolvedName(const std::string& name) {

@@ -33,6 +33,9 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<ByteSource> openFileForReading(const std::string& name) override;
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override;
   std::unique_ptr<ByteSink> openWorkFile(const std::string& name) override;
+  // The file of folder/relative, when its name resolves inside folder.
+  std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
+                                             const std::string& relative) override;
   std::unique_ptr<ByteSink> openPrinter(bool quiet) override;
   std::unique_ptr<ByteSource> openSerialForReading() override;
   std::unique_ptr<ByteSink> openSerialForWriting() override;

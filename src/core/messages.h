@@ -36,9 +36,16 @@ inline constexpr std::string_view kWhyCannotCreateWorkFile = "cannot create work
 inline constexpr std::string_view kWhyCannotOpenOutput = "cannot open output '%s': ";
 inline constexpr std::string_view kWhyCannotWriteWorkFile = "cannot write work file '%s': ";
 inline constexpr std::string_view kWhyCannotWriteOutput = "cannot write output '%s': ";
+// Follows the line of a work file that failed after the last document.
+inline constexpr std::string_view kDocumentsWhole =
+    "the documents in '%s' are whole: the work file failed after the last of them";
 // Reasons of the platform's own, beside the system's.
 inline constexpr std::string_view kNameHoldsNul = "the name holds a NUL byte";
 inline constexpr std::string_view kIsSymbolicLink = "it is a symbolic link";
+inline constexpr std::string_view kNotRegularFile = "it is not a regular file";
+inline constexpr std::string_view kHasOtherLinks = "it has more than one link";
+inline constexpr std::string_view kOutputReplaced =
+    "its name no longer leads to the file written (removed or replaced during the run)";
 inline constexpr std::string_view kPrinterCannotBeRead = "the printer cannot be read";
 inline constexpr std::string_view kSpoolerNotStarted =
     "the print spooler 'lp' could not be started";
@@ -49,6 +56,17 @@ inline constexpr std::string_view kSpoolerSignal = "the print spooler 'lp' was e
 // Written once on standard error by a run that waits for the work file.
 inline constexpr std::string_view kWaitingForWorkFile =
     "vantorell: waiting for the work file '%s', which another run holds\n";
+// Follows a waiting note when the lock waited for is another user's.
+inline constexpr std::string_view kLockHeldBy =
+    "the lock is held by %s; the run waits until it lets go\n";
+// Written once on standard error by a run that waits to append a document.
+inline constexpr std::string_view kWaitingForOutput =
+    "vantorell: waiting for the output '%s', which another run is writing a document to\n";
+// Written when the document being written cannot be cut back without
+// removing what another program wrote after it.
+inline constexpr std::string_view kForeignBytesKept =
+    "vantorell: '%s': the document being written stays in part, since another program wrote to "
+    "the file after it\n";
 
 // Function reports.
 inline constexpr std::string_view kInfiniteTangent = "Infinite tangent ";
@@ -77,6 +95,8 @@ inline constexpr std::string_view kOpenParenMissing = " ( missing ";
 // Follows the last report of one kind that a line shows.
 inline constexpr std::string_view kMoreReportsNotShown =
     "Further reports of this kind on this line are not shown\n";
+inline constexpr std::string_view kFurtherReportsNotShown =
+    "vantorell: further reports are not shown\n";
 
 // Macro reports.
 inline constexpr std::string_view kIncludeNotFound = "#include file not found";

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,33 +23,6 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
-// The marks of a file that can be cut back (ByteSink::markEnd), as points of
-// the stream counted from the file's opening, and the last one the file holds.
-class CutMarks {
- public:
-  // A mark held bytes past what the file holds.
-  void mark(size_t held) {
-    pending_.push_back(written_ + held);
-    advance(0);
-  }
-  // The file holds n more bytes; true when it reaches a further mark.
-  bool advance(size_t n) {
-    written_ += n;
-    bool moved = false;
-    for (; !pending_.empty() && pending_.front() <= written_; pending_.pop_front()) {
-      reached_ = pending_.front();
-      moved = true;
-    }
-    return moved;
-  }
-  uint64_t reached() const { return reached_; }
-
- private:
-  std::deque<uint64_t> pending_;
-  uint64_t written_ = 0;
-  uint64_t reached_ = 0;
-};
-
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -58,10 +30,28 @@ class Platform {
   // Ordinary files. Null when the file cannot be opened.
   virtual std::unique_ptr<ByteSource> openFileForReading(const std::string& name) = 0;
   virtual std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) = 0;
-  // The work file, emptied: never through a symbolic link, and held against
-  // other runs until it is finished (waiting, with a note on standard error,
-  // while another run holds it). Null when it cannot be opened.
+  // A file opened for appending is, once marked (ByteSink::markEnd), a
+  // document: each document goes in as one piece that no other run of the
+  // program interleaves (a run that waits for it says so once on standard
+  // error); finished documents may be held back in memory, but reach the
+  // file when the sink is synced or finished, before the program waits for
+  // input, the console or a lock, and before an ending signal ends it; a
+  // write fails when the name no longer leads to the file after a wait, or
+  // at the end; and a cut-back removes only bytes the run wrote itself.
+  //
+  // The work file, emptied: a regular file of one link, never reached
+  // through a symbolic link and opened without blocking; held against other
+  // runs until it is finished, even when its name is unlinked meanwhile
+  // (waiting, with a note on standard error that names the holder when it
+  // is another user's, while another run holds it);
+  // read again by its name, it is read as held. Null when it cannot be opened.
   virtual std::unique_ptr<ByteSink> openWorkFile(const std::string& name) = 0;
+  // Opens the file at relative, a path inside folder, for reading, with no
+  // part of the path leading out of folder ("..", an absolute name, a
+  // symbolic link that points out), whatever is changed in the folder while
+  // it is opened. Null when it cannot be opened or leads out.
+  virtual std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
+                                                     const std::string& relative) = 0;
   // The printer: hands what is written to the print spooler; quiet: what the
   // spooler itself says on standard output ("request id is ...") is dropped.
   virtual std::unique_ptr<ByteSink> openPrinter(bool quiet) = 0;

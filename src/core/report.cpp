@@ -40,6 +40,9 @@ std::string_view withoutBlanks(std::string_view text) {
 // A line shows at most this many reports with the same message.
 constexpr int32_t kMaxReportsOfAKind = 200;
 
+// A run shows at most this many reports; the summary still counts them all.
+constexpr int64_t kMaxReportsShown = 1000;
+
 }  // namespace
 
 Origin Reporter::origin() const {
@@ -67,11 +70,21 @@ bool Reporter::mayShow(std::string_view message) {
   return false;
 }
 
+// True once the run has shown its share of reports; the first report
+// refused says so.
+bool Reporter::hasShownEnough() {
+  if (reportsShown_ < kMaxReportsShown) return false;
+  if (reportsShown_ == kMaxReportsShown) os_.writeError(msg::kFurtherReportsNotShown);
+  reportsShown_ = kMaxReportsShown + 1;
+  return true;
+}
+
 void Reporter::error(ErrorCategory category, std::string_view message, std::string_view detail) {
   current_ = category;
   if (!showsEveryCategory_ && category != ErrorCategory::Macro) return;
   ++tally_.byCategory[static_cast<size_t>(category)];
-  if (!mayShow(message)) return;
+  if (hasShownEnough() || !mayShow(message)) return;
+  ++reportsShown_;
   std::string report(textsOf(category).heading);
   report.append(message);
   report.append("\non line:-\n");

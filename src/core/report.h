@@ -93,6 +93,7 @@ class Reporter {
   using Counts = std::vector<std::pair<std::string, int32_t>>;
   Counts::iterator countOf(std::string_view message);
   bool mayShow(std::string_view message);
+  bool hasShownEnough();
 
   Platform& os_;
   const OriginLog& origins_;
@@ -102,6 +103,8 @@ class Reporter {
   ReportTally tally_;
   // How often each message has been reported on this line, which bounds them.
   Counts counts_;
+  // How many reports the run has shown, one more once it said it shows no more.
+  int64_t reportsShown_ = 0;
 };
 
 }  // namespace vantorell

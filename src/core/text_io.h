@@ -52,11 +52,14 @@ class ByteSink {
   virtual bool rewind() { return false; }
   // Hands on whatever the sink still holds back; false on an error.
   virtual bool sync() { return true; }
-  // Marks the point held bytes (held back above the sink) past what it was
-  // given, which cutBack or an ending signal cuts a regular file back to once
-  // the file holds it; false when the sink cannot be cut back (a device, a pipe).
-  virtual bool markEnd(size_t /*held*/) { return false; }
-  // Cuts the file back to its last mark held; whatever is written afterwards is dropped.
+  // Says that what the sink was given so far makes whole documents, which a
+  // regular file keeps whatever ends the program: the point that cutBack or
+  // an ending signal cuts it back to, and the end of a piece that no other
+  // run interleaves. The first call makes the sink a document; false when it
+  // cannot be cut back (a device, a pipe).
+  virtual bool markEnd() { return false; }
+  // Removes what was given after the last mark, as far as nothing another
+  // program wrote follows it; whatever is written afterwards is dropped.
   virtual void cutBack() {}
 };
 

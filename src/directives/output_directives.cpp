@@ -145,7 +145,11 @@ void includeDirective(Session& s, std::string& line, Argument argument) {
   InputFile file =
       s.program.options.safe ? openConfinedInput(s, name, refused) : openNamedInput(s, name);
   if (!file) {
-    reportError(s, ErrorCategory::Macro, refused ? msg::kIncludeRefused : msg::kIncludeNotFound);
+    // A name that leads to something which cannot be read (a folder, a file
+    // without permission) is told apart from a missing file by its cause.
+    const bool exists = !refused && !s.platform.resolvedName(std::string(name)).empty();
+    s.reporter.error(ErrorCategory::Macro, refused ? msg::kIncludeRefused : msg::kIncludeNotFound,
+                     exists ? std::string_view(s.program.kept.failedOpen) : std::string_view());
     return;
   }
   NestingLevel level(s);

@@ -231,6 +231,7 @@ void closeDocument(Session& s) {
 }
 
 void closeKeptFiles(Session& s) {
+  s.program.kept.documentsDone = true;
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
   closeDocument(s);
 }

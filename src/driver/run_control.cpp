@@ -121,9 +121,9 @@ int runDocuments(Session& s, const CommandLine& line, OutputSeries* series) {
   return 0;
 }
 
-// At the end of a document run: the document's end is marked as a point that
-// a run ended in the middle of the next one (by a Fatal report or a signal)
-// cuts it back to, once it has reached the file.
+// At the end of a document run: the document goes to the output whole, and
+// its end is marked as the point that a run ended in the middle of the next
+// one (by a Fatal report or a signal) cuts it back to.
 void markDocumentEnd(Session& s) {
   s.program.kept.document.markEnd();
 }
@@ -150,6 +150,11 @@ void explainFatal(Session& s, std::string_view message, const OutputSeries* seri
   } else if (message == msg::kCannotWriteWorkFile) {
     line.append(msg::withName(msg::kWhyCannotWriteWorkFile, names.workFileName));
     line.append(s.platform.lastError());
+    // A work file that fails once the documents are finished takes none of them.
+    if (s.program.kept.documentsDone && s.program.kept.document) {
+      line.append("\n").append(msg::kNote);
+      line.append(msg::withName(msg::kDocumentsWhole, names.outputName));
+    }
   } else if (message == msg::kCannotWriteOutput) {
     const std::string& output = series ? series->documentName(names.outputName) : names.outputName;
     line.append(msg::withName(msg::kWhyCannotWriteOutput, output));

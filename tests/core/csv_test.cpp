@@ -61,6 +61,12 @@ TEST(ReadCsv, FieldsAndRecords) {
        {{std::string("a\0\xFF", 3), "b"}}},
       {"an empty text", "", ',', {}},
       {"only a byte-order mark", "\xEF\xBB\xBF", ',', {}},
+      {"lone CR row ends without a line feed",
+       "a,b\r1,2\r\r3\r",
+       ',',
+       {{"a", "b"}, {"1", "2"}, {"3"}}},
+      {"a lone CR in quotes stays", "\"x\ry\"\rz", ',', {{"x\ry"}, {"z"}}},
+      {"lone CRs beside a line feed are text", "a\rb\nc\r\n", ',', {{"a\rb"}, {"c"}}},
   };
   for (const ReadCase& c : cases) {
     InputFile input = openTextInput(c.text);
@@ -84,6 +90,7 @@ TEST(ReadCsv, UnclosedQuoteNamesItsRecordAndLine) {
       {"after a quoted line end", "a\n\"x\ny\"\nb,\"c\n\nd\n", 3, 4},
       {"a doubled quote does not close", "a\n\"x\"\"\n", 2, 2},
       {"a quote alone", "\"", 1, 1},
+      {"lines that lone CRs end", "a\r\"x\ry\rz", 2, 2},
   };
   for (const FaultCase& c : cases) {
     InputFile input = openTextInput(c.text);
@@ -149,6 +156,20 @@ TEST(MergeAnswers, ColumnsByExactHeader) {
   EXPECT_EQ(answers.table.field(1, 0), "Jo");
   EXPECT_EQ(answers.table.field(1, 1), "");
   EXPECT_FALSE(answers.rowFollows());
+}
+
+// Of two columns with one header, the first is taken, and a header read
+// anew is looked up anew.
+TEST(MergeAnswers, FirstOfEqualHeadersAndAHeaderReadAgain) {
+  MergeAnswers answers;
+  InputFile first = openTextInput("A,B,A,\n1,2,3,4\n");
+  ASSERT_EQ(readCsv(first.reader(), ',', answers.table), std::nullopt);
+  EXPECT_EQ(answers.column("A"), 0u);
+  EXPECT_EQ(answers.column(""), 3u);
+  InputFile second = openTextInput("B,A\n");
+  ASSERT_EQ(readCsv(second.reader(), ',', answers.table), std::nullopt);
+  EXPECT_EQ(answers.column("A"), 1u);
+  EXPECT_EQ(answers.column(""), std::string_view::npos);
 }
 
 }  // namespace
