@@ -32,7 +32,8 @@ _vantorell() {
   fi
   # What is offered for a word that begins with "-"; a "=" marks an option
   # that takes a value.
-  local offered="--help --version --seed= --quiet --strict --safe --codepage= --answers=
+  local offered="--help --version --seed= --quiet --strict --safe --brief-reports --check
+                 --decimal-comma --no-warnings --codepage= --answers=
                  --answers-separator= --records= --output-each= --force -M --"
   # A long option may be shortened to a prefix that no other one shares
   # ("--cod" for "--codepage"); a whole name stands for itself.

@@ -43,8 +43,8 @@ while IFS= read -r -d '' cmd; do
         --safe) options=$((options | 64)) ;;
         --codepage=*) options=$((options | 128)) ;;
         # The second option byte: the fuzzer's own list and pattern stand for the case's.
-        --records=*) more_options=$((more_options | 4)) ;;
-        --output-each=*) more_options=$((more_options | 8)) ;;
+        --records=*) more_options=$((more_options | 64)) ;;
+        --output-each=*) more_options=$((more_options | 128)) ;;
       esac
     elif ! $names_only && [[ $argument == *-* ]]; then
       if [[ $argument == *M* ]]; then flags=$((flags | 4)); fi

@@ -15,8 +15,9 @@
 // input section being its text; 2 --answers-separator=;; 3 --quiet;
 // 4 --strict; 5 --seed=N; 6 --safe; 7 --codepage=437.
 // Option byte 1: bit 0 the template is t/in.txt, in a folder of its own;
-// 1 standard input is a terminal; 2 --records=2-3,5- (with an answers file
-// only); 3 --output-each=each-{n:2}.txt in place of the output.
+// 1 standard input is a terminal; 2 --check; 3 --no-warnings;
+// 4 --brief-reports; 5 --decimal-comma; 6 --records=2-3,5- (with an answers
+// file only); 7 --output-each=each-{n:2}.txt in place of the output.
 //
 // A few bytes can rightly ask for much work: lines that macros expand to
 // the bound on a line, over and over through #include and #repeat, reports
@@ -111,8 +112,11 @@ class FuzzPlatform : public MemoryPlatform {
   bool workFileRefused = false;  // before any Fatal report
   bool writeRefused = false;     // on any file
   bool fatalReported = false;
-  bool reportShown = false;  // a categorised report, which always shows its line
-  std::string lastReport;    // the last report in full
+  bool reportShown = false;   // a categorised report, which always shows its line
+  bool warningShown = false;  // a warning's line
+  bool summaryShown = false;  // the count of the reports and warnings at the end
+  bool blockShown = false;    // a report shown with its heading, message and line
+  std::string lastReport;     // the last report in full
   // The console as it stood when the first file was opened for reading, or
   // at the end when none was: nothing but the banner can have been written.
   std::optional<std::string> consoleAtFirstRead;
@@ -124,7 +128,21 @@ class FuzzPlatform : public MemoryPlatform {
 
   void writeError(std::string_view text) override {
     if (text.starts_with("Fatal Error:-\n")) fatalReported = true;
-    if (text.find("\non line:-\n") != std::string_view::npos) reportShown = true;
+    if (text.find("\non line:-\n") != std::string_view::npos) blockShown = reportShown = true;
+    if (text.starts_with("vantorell: ")) {
+      if (text.find(": warning: ") != std::string_view::npos) warningShown = true;
+      // The brief form of a categorised report is its line alone.
+      for (std::string_view category : {": Syntax: ", ": Function: ", ": Symbol: ",
+                                        ": Table Full: ", ": Maths: ", ": Macro: "}) {
+        if (text.find(category) != std::string_view::npos) reportShown = true;
+      }
+      const size_t digits = text.find_first_not_of("0123456789", 11);
+      if (digits > 11 && digits != std::string_view::npos &&
+          (text.substr(digits).starts_with(" report") ||
+           text.substr(digits).starts_with(" warning"))) {
+        summaryShown = true;
+      }
+    }
     if (!text.starts_with("\nvantorell: ")) lastReport.assign(text);  // not the line after it
     console().flush();
     if (errorText.size() < kKeptText)
@@ -182,6 +200,10 @@ struct LongOptions {
   bool codepage = false;
   bool templateInFolder = false;
   bool terminalInput = false;
+  bool check = false;
+  bool noWarnings = false;
+  bool briefReports = false;
+  bool decimalComma = false;
   bool records = false;
   bool outputEach = false;
 
@@ -197,8 +219,12 @@ struct LongOptions {
     codepage = (first & 128) != 0;
     templateInFolder = (second & 1) != 0;
     terminalInput = (second & 2) != 0;
-    records = (second & 4) != 0 && answers != Answers::None;
-    outputEach = (second & 8) != 0;
+    check = (second & 4) != 0;
+    noWarnings = (second & 8) != 0;
+    briefReports = (second & 16) != 0;
+    decimalComma = (second & 32) != 0;
+    records = (second & 64) != 0 && answers != Answers::None;
+    outputEach = (second & 128) != 0;
   }
 
   void addTo(std::vector<std::string>& arguments) const {
@@ -214,6 +240,10 @@ struct LongOptions {
     if (seed) arguments.emplace_back("--seed=4711");
     if (safe) arguments.emplace_back("--safe");
     if (codepage) arguments.emplace_back("--codepage=437");
+    if (check) arguments.emplace_back("--check");
+    if (noWarnings) arguments.emplace_back("--no-warnings");
+    if (briefReports) arguments.emplace_back("--brief-reports");
+    if (decimalComma) arguments.emplace_back("--decimal-comma");
     if (records) arguments.emplace_back("--records=2-3,5-");
     if (outputEach) arguments.emplace_back("--output-each=each-{n:2}.txt");
   }
@@ -348,18 +378,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (noneChosen) {
     require(status == 2 && !os.fatalReported, "--records choosing no record ends with status 2");
-  } else if (options.strict) {
-    // A Fatal report ends the run with status 1, whatever was shown before it.
-    require(status == (os.fatalReported ? 1
-                       : os.reportShown ? 2
-                                        : 0),
-            "under --strict the status is 1 after a Fatal report, else 2 exactly when a report "
-            "was shown");
+  } else if (options.strict || options.check) {
+    // A Fatal report ends the run with status 1, whatever was shown before it;
+    // the summary counts every report and warning, also those kept back.
+    require(status == (os.fatalReported  ? 1
+                       : os.summaryShown ? 2
+                                         : 0),
+            "under --strict and --check the status is 1 after a Fatal report, else 2 exactly "
+            "when a report or warning was counted");
+    require(os.fatalReported || os.summaryShown || !(os.reportShown || os.warningShown),
+            "a report or warning shown is counted in the summary");
   } else {
     require(status == 0 || status == 1, "the exit status is 0 or 1");
   }
   if (status == 1) require(os.fatalReported, "status 1 comes with a Fatal report");
-  if (outputUnwritable && documentsDue)
+  // --check opens no output.
+  if (outputUnwritable && documentsDue && !options.check)
     require(status == 1, "an output that cannot be opened ends the run with status 1");
   if (os.workFileRefused) {
     // Out of memory unwinds the run and may meet the full disk on the way.
@@ -384,7 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(outputAsGiven && !os.printerOpened && !os.serialWritten,
             "an answers file without data rows, or a malformed one, makes no document");
   }
-  if (status != 1 && toFile && documentsDue)
+  if (status != 1 && toFile && documentsDue && !options.check)
     require(os.files.count("out.txt") == 1, "a finished run leaves its output");
   if (options.outputEach) {
     for (const auto& [name, text] : os.files) {
@@ -393,7 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(!os.fatalReported || !name.starts_with("each-") || givenFiles.count(name) != 0,
               "a series ended by a Fatal report gives no file its name");
     }
-    if (!os.fatalReported && documentsDue)
+    if (!os.fatalReported && documentsDue && !options.check)
       require(os.files.count("each-01.txt") == 1, "a finished series leaves its first file");
   }
 
@@ -429,6 +463,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!os.serialWritten || outputName == "AUX:",
             "under --safe only the output may go to the serial port");
   }
+  if (options.check) {
+    require(os.namesWritten.empty() && !os.printerOpened && !os.serialWritten,
+            "under --check no file or device is written");
+  }
+  if (options.noWarnings) require(!os.warningShown, "under --no-warnings no warning is shown");
+  if (options.briefReports) require(!os.blockShown, "under --brief-reports no report block");
   if (options.seed) {
     FuzzPlatform again(standardInput);
     require(run(again) == status && again.files == os.files &&

@@ -26,6 +26,7 @@
 #include "directives/macro_table.h"
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
+#include "expr/warnings.h"
 #include "fields/column_table.h"
 #include "fields/field_options.h"
 
@@ -68,6 +69,9 @@ struct ProgramState {
   // Where each line of the work file came from, recorded afresh by every
   // pass 1; kept, like the work file, from one document run to the next.
   OriginLog origins;
+  // The macro name closest to a name that no expression knows, for the
+  // report's suggestion; set by the run control, which sees the macros.
+  NameFinder closestMacroName = nullptr;
 };
 
 // Lives for one document run.
@@ -78,6 +82,10 @@ struct DocumentRun {
   // pass 1, bounded so that files that include one another end.
   int32_t producingDirectives = 0;
   bool inputRead = false;  // an #input directive read an answer in this run
+  // The #input directives of this run that read standard input, and those
+  // of them that met its end.
+  int32_t typedAnswers = 0;
+  int32_t answersPastEnd = 0;
   // Characters of the lines that #include and #repeat have handed on in
   // this run's pass 1, written or obeyed.
   size_t producedText = 0;
@@ -143,12 +151,19 @@ struct Session {
   void enterPass(Pass which) {
     pass.which = which;
     if (which == Pass::One) {
-      reporter.startPass(false, ShownLine{&line.lineBuffer, nullptr, nullptr});
+      reporter.startPass(false, ShownLine{&line.lineBuffer, nullptr, nullptr, &line.fieldText});
     } else {
-      reporter.startPass(which == Pass::Three, ShownLine{nullptr, &line.text, &pass.lineNumber});
+      reporter.startPass(which == Pass::Three,
+                         ShownLine{nullptr, &line.text, &pass.lineNumber, &line.fieldText});
     }
   }
 };
+
+// Whether warnings about the field being processed are made now: in the
+// final pass, unless --no-warnings turned them off.
+inline bool fieldWarningsShown(const Session& s) {
+  return s.reporter.warnsAtFields() && !s.line.fieldText.empty();
+}
 
 // Reports message under category, as Reporter::error does.
 inline void reportError(Session& s, ErrorCategory category, std::string_view message) {
@@ -174,7 +189,8 @@ inline void reportUnreadable(Session& s) {
 // What opening a file by name uses of the session.
 inline FileAccess filesOf(Session& s) {
   return FileAccess{s.platform,     s.program.codePage, s.program.names.workFileName,
-                    s.program.kept, s.reporter,         s.program.options.quiet};
+                    s.program.kept, s.reporter,         s.program.options.check,
+                    s.program.options.quiet};
 }
 inline InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
                                 size_t copyLimit = 0) {

@@ -65,6 +65,14 @@ class DeferringSink : public ByteSink {
   bool finished_ = false;
 };
 
+// Takes every byte and keeps none: under --check the document and the work
+// file go here, the work file's text staying whole in its copy.
+class DiscardingSink : public ByteSink {
+ public:
+  bool write(const char* /*data*/, size_t /*n*/) override { return true; }
+  bool rewind() override { return true; }
+};
+
 class CopyingSource : public ByteSource {
  public:
   CopyingSource(std::unique_ptr<ByteSource> inner, FileCopy& copy, size_t limit)
@@ -235,6 +243,11 @@ enum class Output { Document, WorkFile, Message };
 
 OutputFile openOutput(const FileAccess& files, std::string_view name, Output output, FileCopy* copy,
                       size_t copyLimit, bool unreachable = false) {
+  if (files.writesNothing && output != Output::Message) {
+    std::unique_ptr<ByteSink> sink = std::make_unique<DiscardingSink>();
+    if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
+    return OutputFile(std::make_unique<TextWriter>(std::move(sink)));
+  }
   const std::string mapped(mapDeviceName(name));
   Platform& os = files.os;
   if (mapped == "CON") return OutputFile(os.console());
@@ -280,6 +293,7 @@ OutputFile openNamedOutput(const FileAccess& files, std::string_view name, OpenM
 
 void sendToMessageDevice(const FileAccess& files, std::string_view device,
                          std::string_view message) {
+  if (files.writesNothing && mapDeviceName(device) != "CON") return;  // under --check
   if (mapDeviceName(device) == "PRN") {
     OutputFile& printer = files.kept.messagePrinter;
     if (!printer) printer = openOutput(files, device, Output::Message, nullptr, 0);

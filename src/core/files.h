@@ -170,6 +170,9 @@ struct FileAccess {
   std::string_view workFileName;
   KeptFiles& kept;
   Reporter& reporter;
+  // --check: the document and the work file are written nowhere (the work
+  // file's copy is kept whole), and messages go only to the console.
+  bool writesNothing = false;
   bool quiet = false;  // --quiet: the print spooler's own words stay off standard output
 };
 

@@ -95,6 +95,9 @@ inline constexpr std::string_view kOpenParenMissing = " ( missing ";
 // Follows the last report of one kind that a line shows.
 inline constexpr std::string_view kMoreReportsNotShown =
     "Further reports of this kind on this line are not shown\n";
+// Follows the last warning of one kind that a run shows; the summary counts them all.
+inline constexpr std::string_view kMoreWarningsNotShown =
+    "vantorell: further warnings of this kind are not shown\n";
 inline constexpr std::string_view kFurtherReportsNotShown =
     "vantorell: further reports are not shown\n";
 

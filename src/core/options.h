@@ -20,6 +20,10 @@ struct Options {
   std::string codepage;         // --codepage=NAME; empty: bytes are bytes
   std::string answersFile;      // --answers=FILE ("-": standard input); empty: none
   char answersSeparator = ',';  // --answers-separator=C
+  bool noWarnings = false;      // --no-warnings: no warning lines, none counted
+  bool briefReports = false;    // --brief-reports: the one-line forms of reports alone
+  bool check = false;           // --check: every pass and document, no document written
+  bool decimalComma = false;    // --decimal-comma: answers and fields use a decimal comma
 
   std::string records;                     // --records=LIST as given; empty: every record
   std::vector<RecordRange> chosenRecords;  // what --records chooses, in file order

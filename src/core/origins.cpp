@@ -14,7 +14,9 @@ void OriginLog::start(std::string_view templateName) {
   next_ = Place{};
   pieces_ = 0;
   offset_ = 0;
+  column_ = 0;
   heldReturn_ = false;
+  lastEndsLine_ = true;
 }
 
 OriginLog::Place OriginLog::enterFile(std::string_view name) {
@@ -79,12 +81,38 @@ int64_t OriginLog::take(size_t n, bool endsLine) {
   return begun;
 }
 
+OriginLog::WorkPlace OriginLog::nextWrittenInOpenLine() const {
+  WorkPlace place{pieces_, 0, 0};
+  if (offset_ != 0) place = WorkPlace{pieces_ - 1, offset_, column_};
+  // A CR held at the end reads back unless an LF follows it; a character
+  // written next follows it.
+  if (heldReturn_) {
+    if (place.length + 1 == kMaxLineRead) return WorkPlace{place.piece + 1, 0, 0};
+    if (place.length == 0) place.piece = pieces_;
+    ++place.length;
+    ++place.column;
+  }
+  return place;
+}
+
+void OriginLog::followColumn(std::string_view bytes, bool continues) {
+  constexpr int32_t kTabStop = 8;
+  int32_t column = continues ? column_ : 0;
+  for (char c : bytes) column = c == '\t' ? column + kTabStop - column % kTabStop : column + 1;
+  column_ = column;
+}
+
 void OriginLog::follow(std::string_view text, bool advancing) {
+  if (!text.empty()) lastEndsLine_ = text.back() == '\n';
   size_t at = 0;
   if (heldReturn_ && !text.empty()) {
     heldReturn_ = false;
     // Reading drops a CR directly before an LF.
-    if (text.front() != '\n') addPieces(take(1, false), heldPlace_, 0);
+    if (text.front() != '\n') {
+      const size_t before = offset_;
+      addPieces(take(1, false), heldPlace_, 0);
+      if (offset_ != 0) followColumn("\r", before != 0);
+    }
   }
   while (at < text.size()) {
     size_t end = scan::findByte(text, at, text.size(), '\n');
@@ -97,7 +125,15 @@ void OriginLog::follow(std::string_view text, bool advancing) {
       heldReturn_ = true;
       heldPlace_ = place_;
     }
+    const size_t before = offset_;
     addPieces(take(n, endsLine), place_, 0);
+    // The piece left open holds the last offset_ characters taken, after
+    // those of the piece open before when it goes on with it.
+    if (offset_ != 0) {
+      const bool continues = before != 0 && n < kMaxLineRead - before;
+      followColumn(text.substr(at + n - (continues ? n : offset_), continues ? n : offset_),
+                   continues);
+    }
     if (endsLine && advancing) ++place_.line;
     at = endsLine ? end + 1 : end;
   }
@@ -109,6 +145,7 @@ void OriginLog::copied(std::string_view text, size_t pieces, size_t lines) {
     const auto count = static_cast<int64_t>(pieces);
     addPieces(count, place_, 1);
     place_.line += count;
+    if (count > 0) lastEndsLine_ = true;
     return;
   }
   follow(text, true);

@@ -13,9 +13,12 @@
 namespace vantorell {
 
 // A line of a file, counted from 1; an empty file name when nothing is known.
+// column: of the field being processed, in characters from 1 in the line as
+// the work file holds it; 0 outside a field.
 struct Origin {
   std::string_view file;
   int64_t line = 0;
+  int64_t column = 0;
 };
 
 // The pieces of the work file, numbered from 0 as the passes after pass 1
@@ -59,6 +62,7 @@ class OriginLog {
     if (offset_ == 0 && !heldReturn_ && !text.empty() && text.size() <= kMaxLineRead &&
         text.back() == '\n' && std::memchr(text.data(), '\n', text.size() - 1) == nullptr) {
       addPieces(1, place_, 0);
+      lastEndsLine_ = true;
     } else {
       follow(text, false);
     }
@@ -67,6 +71,22 @@ class OriginLog {
   // written to the work file; reads make pieces pieces of its lines lines.
   // The reading goes on at the line after them.
   void copied(std::string_view text, size_t pieces, size_t lines);
+
+  // Where the next character written to the work file will stand as the
+  // later passes read it: its piece, and when that piece is already begun,
+  // how many characters it holds and the column they reach (tabs at stops of 8).
+  struct WorkPlace {
+    int64_t piece = 0;
+    size_t length = 0;
+    int32_t column = 0;
+  };
+  WorkPlace nextWritten() const {
+    if (offset_ == 0 && !heldReturn_) return WorkPlace{pieces_, 0, 0};
+    return nextWrittenInOpenLine();
+  }
+  // The work file's last line has no line end yet (also one that filled a
+  // piece exactly).
+  bool lineOpen() const { return !lastEndsLine_; }
 
   // How many runs and names the log holds, for the tests of its size.
   size_t runCount() const { return runs_.size(); }
@@ -83,6 +103,8 @@ class OriginLog {
   };
 
   Origin originOf(Place place) const;
+  // nextWritten when the last line written has no line end yet.
+  WorkPlace nextWrittenInOpenLine() const;
   // Takes count pieces made from place on, each from the line step after
   // the one before; most often they go on with the last run.
   void addPieces(int64_t count, Place place, int32_t step) {
@@ -98,6 +120,9 @@ class OriginLog {
   // Takes n characters of the work file as they read back; endsLine when the
   // last of them is a line end. Returns how many pieces they begin.
   int64_t take(size_t n, bool endsLine);
+  // Takes bytes, the end of a text that leaves its piece open, into the
+  // column of that piece; continues when they go on with the piece open before.
+  void followColumn(std::string_view bytes, bool continues);
   // Takes text that the current place made, a line at a time; with
   // advancing, each line end moves the place to the next line.
   void follow(std::string_view text, bool advancing);
@@ -110,8 +135,10 @@ class OriginLog {
   Place next_;          // the place of a piece that would go on with the last run
   int64_t pieces_ = 0;  // pieces begun in the work file so far
   size_t offset_ = 0;   // characters in the piece being written; 0 when none is begun
+  int32_t column_ = 0;  // the column those characters reach
   // A CR that ended a text: it reads back only if no LF follows it.
   bool heldReturn_ = false;
+  bool lastEndsLine_ = true;  // the work file is empty or ends with a line end
   Place heldPlace_;
 };
 

@@ -46,8 +46,36 @@ constexpr int64_t kMaxReportsShown = 1000;
 }  // namespace
 
 Origin Reporter::origin() const {
-  if (shown_.piece == nullptr) return origins_.current();
-  return origins_.ofPiece(*shown_.piece);
+  Origin where = shown_.piece == nullptr ? origins_.current() : origins_.ofPiece(*shown_.piece);
+  std::string_view line;
+  if (shown_.buffer != nullptr) {
+    line = *shown_.buffer;
+  } else if (shown_.view != nullptr) {
+    line = *shown_.view;
+  }
+  const std::string_view field = shown_.field != nullptr ? *shown_.field : std::string_view{};
+  // A field lies within the line it was found in; one left from another line is none.
+  if (field.empty() || field.data() < line.data() || field.data() > line.data() + line.size()) {
+    return where;
+  }
+  const std::string_view before = line.substr(0, static_cast<size_t>(field.data() - line.data()));
+  where.column = 1;
+  if (bytesAreCharacters_) {
+    where.column += static_cast<int64_t>(before.size());
+  } else {
+    for (char c : before) where.column += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }
+  return where;
+}
+
+std::string Reporter::place(bool withColumn) const {
+  const Origin where = origin();
+  if (where.line <= 0) return {};
+  std::string text(where.file);
+  text.append(":").append(std::to_string(where.line)).append(":");
+  if (withColumn && where.column > 0) text.append(std::to_string(where.column)).append(":");
+  text.push_back(' ');
+  return text;
 }
 
 // The line's count of reports with this message, or its end.
@@ -79,12 +107,25 @@ bool Reporter::hasShownEnough() {
   return true;
 }
 
-void Reporter::error(ErrorCategory category, std::string_view message, std::string_view detail) {
+void Reporter::error(ErrorCategory category, std::string_view message, std::string_view detail,
+                     std::string_view subject) {
   current_ = category;
   if (!showsEveryCategory_ && category != ErrorCategory::Macro) return;
   ++tally_.byCategory[static_cast<size_t>(category)];
   if (hasShownEnough() || !mayShow(message)) return;
   ++reportsShown_;
+  // The line that names where the reported line came from, in the usual form
+  // "vantorell: FILE:LINE:COL: CATEGORY: MESSAGE", on a line of its own.
+  std::string named("vantorell: ");
+  named.append(place(true)).append(textsOf(category).name).append(": ");
+  named.append(withoutBlanks(message));
+  if (!subject.empty()) named.append(" ").append(subject);
+  if (!detail.empty()) named.append("; ").append(detail);
+  named.push_back('\n');
+  if (brief_) {
+    os_.writeError(named);
+    return;
+  }
   std::string report(textsOf(category).heading);
   report.append(message);
   report.append("\non line:-\n");
@@ -101,17 +142,8 @@ void Reporter::error(ErrorCategory category, std::string_view message, std::stri
   } else {
     report.append(line);
   }
-  // Then the line that names where the reported line came from, in the
-  // usual form "vantorell: FILE:LINE: CATEGORY: MESSAGE", on a line of its own.
   if (!report.ends_with('\n')) report.push_back('\n');
-  report.append("vantorell: ");
-  const Origin where = origin();
-  if (where.line > 0) {
-    report.append(where.file).append(":").append(std::to_string(where.line)).append(": ");
-  }
-  report.append(textsOf(category).name).append(": ").append(withoutBlanks(message));
-  if (!detail.empty()) report.append("; ").append(detail);
-  report.push_back('\n');
+  report.append(named);
   os_.writeError(report);
 }
 
@@ -126,18 +158,48 @@ void Reporter::oncePerLine(ErrorCategory category, std::string_view message) {
 
 void Reporter::summary() {
   const int64_t total = tally_.total();
-  if (total == 0) return;
-  std::string summary =
-      "vantorell: " + std::to_string(total) + (total == 1 ? " report (" : " reports (");
-  const char* separator = "";
-  for (size_t category = 0; category < tally_.byCategory.size(); ++category) {
-    if (tally_.byCategory[category] == 0) continue;
-    summary.append(separator).append(std::to_string(tally_.byCategory[category])).append(" ");
-    summary.append(textsOf(static_cast<ErrorCategory>(category)).name);
-    separator = ", ";
+  if (total == 0 && tally_.warnings == 0) return;
+  std::string summary = "vantorell: ";
+  if (total > 0) {
+    summary.append(std::to_string(total)).append(total == 1 ? " report (" : " reports (");
+    const char* separator = "";
+    for (size_t category = 0; category < tally_.byCategory.size(); ++category) {
+      if (tally_.byCategory[category] == 0) continue;
+      summary.append(separator).append(std::to_string(tally_.byCategory[category])).append(" ");
+      summary.append(textsOf(static_cast<ErrorCategory>(category)).name);
+      separator = ", ";
+    }
+    summary.append(")");
   }
-  summary.append(")\n");
+  if (tally_.warnings > 0) {
+    if (total > 0) summary.append(", ");
+    summary.append(std::to_string(tally_.warnings))
+        .append(tally_.warnings == 1 ? " warning" : " warnings");
+  }
+  summary.push_back('\n');
   os_.writeError(summary);
+}
+
+bool Reporter::warningDue(WarningKind kind) {
+  if (!warnings_) return false;
+  ++tally_.warnings;
+  int64_t& shown = warningsOfKind_[static_cast<size_t>(kind)];
+  if (shown > kMaxWarningsOfAKind) return false;
+  if (++shown <= kMaxWarningsOfAKind) return true;
+  os_.writeError(msg::kMoreWarningsNotShown);
+  return false;
+}
+
+void Reporter::warning(std::string_view message, bool atField) {
+  std::string text("vantorell: ");
+  text.append(place(atField)).append("warning: ").append(message).push_back('\n');
+  os_.writeError(text);
+}
+
+void Reporter::fileWarning(std::string_view file, std::string_view message) {
+  std::string text("vantorell: ");
+  text.append(file).append(": warning: ").append(message).push_back('\n');
+  os_.writeError(text);
 }
 
 void Reporter::fatal(std::string_view message) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/scan.h"
 
@@ -60,6 +61,32 @@ int16_t toInt16(double x) {
   auto pattern = static_cast<uint16_t>(static_cast<uint32_t>(magnitude));
   if (x < 0) pattern = static_cast<uint16_t>(-pattern);
   return static_cast<int16_t>(pattern);
+}
+
+size_t editDistance(std::string_view a, std::string_view b, size_t limit) {
+  const size_t n = a.size();
+  const size_t m = b.size();
+  if ((n > m ? n - m : m - n) > limit) return limit + 1;
+  // Three rows of the table of distances between prefixes: two back for a swap.
+  std::vector<size_t> before(m + 1);
+  std::vector<size_t> last(m + 1);
+  std::vector<size_t> row(m + 1);
+  for (size_t j = 0; j <= m; ++j) last[j] = j;
+  for (size_t i = 1; i <= n; ++i) {
+    row[0] = i;
+    for (size_t j = 1; j <= m; ++j) {
+      const size_t change = upperCase(a[i - 1]) == upperCase(b[j - 1]) ? 0 : 1;
+      size_t d = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + change});
+      if (i > 1 && j > 1 && upperCase(a[i - 1]) == upperCase(b[j - 2]) &&
+          upperCase(a[i - 2]) == upperCase(b[j - 1])) {
+        d = std::min(d, before[j - 2] + 1);
+      }
+      row[j] = d;
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return std::min(last[m], limit + 1);
 }
 
 }  // namespace vantorell

@@ -32,6 +32,11 @@ inline char upperCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
+// The edits (a character added, dropped or changed, or two neighbours
+// swapped) that make a into b, letter case counting as no difference;
+// past limit, limit + 1.
+size_t editDistance(std::string_view a, std::string_view b, size_t limit);
+
 // Truncation toward zero to a 16-bit signed integer: magnitudes below 65536
 // wrap as a 16-bit pattern, larger ones clamp to 32767 or -32767.
 int16_t toInt16(double x);

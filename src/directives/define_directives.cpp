@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "builtins/numeric.h"
+#include "core/decimal_comma.h"
 #include "core/limits.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "directives/argument_text.h"
 #include "directives/expansion.h"
 #include "directives/macro_table.h"
+#include "expr/warnings.h"
 #include "session.h"
 
 namespace vantorell {
@@ -37,15 +39,15 @@ void enterMacro(Session& s, std::string_view name, std::string_view body) {
   defineMacro(s.program.macros, name, body);
 }
 
-// Reads one answer line from input, without its line end; empty at the end
-// of the input. Of a line longer than an expanded line may be, the rest is
-// read and dropped, so it does not become the next answer.
-void readAnswer(Session& s, TextReader& input, std::string& answer) {
+// Reads one answer line from input, without its line end; empty, and false,
+// at the end of the input. Of a line longer than an expanded line may be, the
+// rest is read and dropped, so it does not become the next answer.
+bool readAnswer(Session& s, TextReader& input, std::string& answer) {
   const size_t bound = s.program.limits.expandedLine;
   std::string_view piece;
   if (!input.readPiece(piece, answer, bound)) {
     answer.clear();
-    return;
+    return false;
   }
   if (piece.ends_with('\n')) {
     if (piece.data() == answer.data()) {
@@ -54,12 +56,13 @@ void readAnswer(Session& s, TextReader& input, std::string& answer) {
       answer.clear();  // and an append, which copies without the assignment's overlap checks
       answer.append(piece.data(), piece.size() - 1);
     }
-    return;
+    return true;
   }
   if (piece.data() != answer.data()) answer.assign(piece);
   std::string dropped;
   while (input.readLine(dropped, bound) && !dropped.ends_with('\n')) {
   }
+  return true;
 }
 
 // The headers of the answers file, for a reader who looks for the column a
@@ -119,6 +122,24 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
   s.program.answersTaken.emplace_back(name, answer);
 }
 
+// An answer that is a number written with a decimal comma: --decimal-comma
+// takes it with a decimal point, for fields to calculate with; without it,
+// an answer from a CSV file draws a warning, since a field reads it as a list.
+[[gnu::noinline]] void takeDecimalComma(Session& s, std::string_view name, std::string& answer,
+                                        bool fromFile) {
+  std::string pointForm;
+  if (!readsAsDecimalComma(answer, &pointForm)) return;
+  if (s.program.options.decimalComma) {
+    answer = std::move(pointForm);
+  } else if (fromFile && s.reporter.warningDue(WarningKind::DecimalComma)) {
+    s.reporter.warning("answer '" + answer + "' of column '" + std::string(name) +
+                           "' has a decimal comma, which a field reads as a list; give "
+                           "--decimal-comma to take it as " +
+                           pointForm.substr(pointForm.find_first_not_of(' ')),
+                       false);
+  }
+}
+
 }  // namespace
 
 void defineDirective(Session& s, std::string& line, Argument argument) {
@@ -167,10 +188,12 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
     if (!s.program.answers.rowFollows()) s.program.moreInput = false;
   } else {
     TextReader& input = s.platform.consoleInput();
-    readAnswer(s, input, answer);
+    ++s.run.typedAnswers;
+    if (!readAnswer(s, input, answer)) ++s.run.answersPastEnd;
     reportUnreadable(s);  // what the answer held that the code page lacks, with this line
     if (input.atEnd()) s.program.moreInput = false;
   }
+  if (answer.find(',') != std::string::npos) takeDecimalComma(s, name, answer, fromFile);
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined()) expandMacros(s, answer);
   if (s.program.keepsAnswers) [[unlikely]]

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/text.h"
+
 namespace vantorell {
 
 namespace {
@@ -256,9 +258,11 @@ bool holdsReference(std::string_view body) {
 }
 
 // Judges whether the entry's body holds a '$' and whether, as the index
-// stands, it can make no name where it is put in.
-void judgeBody(const MacroTable& table, MacroEntry& entry) {
+// stands, it can make no name where it is put in; notes a body that holds
+// a line end.
+void judgeBody(MacroTable& table, MacroEntry& entry) {
   const std::string_view body = entry.body;
+  if (body.find('\n') != std::string_view::npos) table.lineEndsInBodies = true;
   entry.bodyHasReference = holdsReference(body);
   entry.bodyMakesNoName = !entry.bodyHasReference && !table.index.mayOverlap(body);
 }
@@ -298,6 +302,20 @@ void defineMacro(MacroTable& table, std::string_view name, std::string_view body
   if (entry.body == body) return;
   entry.body.assign(body);
   judgeBody(table, entry);
+}
+
+std::string closestMacroName(const MacroTable& table, std::string_view name, size_t limit,
+                             size_t& distance) {
+  std::string best;
+  distance = limit + 1;
+  for (const MacroEntry& entry : table.entries) {
+    const size_t d = editDistance(name, entry.name, limit);
+    if (d < distance) {
+      best = entry.name;
+      distance = d;
+    }
+  }
+  return best;
 }
 
 }  // namespace vantorell

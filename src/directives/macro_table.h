@@ -177,6 +177,8 @@ struct MacroTable {
   MacroIndex index{'#', '['};
   MacroId emptyName = kNoMacro;  // the index leaves the empty name out
   size_t longestName = 0;
+  // Some body given holds a line end, so an expansion may make a line of two.
+  bool lineEndsInBodies = false;
 
   // True once any macro is defined.
   bool macrosDefined() const { return !entries.empty(); }
@@ -184,6 +186,11 @@ struct MacroTable {
 
 // The entry named name, if there is one.
 std::optional<MacroId> findMacro(const MacroTable& table, std::string_view name);
+
+// The macro name closest to name (letter case aside) within limit edits, and
+// its distance; empty when none is. The first defined wins a tie.
+std::string closestMacroName(const MacroTable& table, std::string_view name, size_t limit,
+                             size_t& distance);
 
 // Enters a macro, or gives an existing one the new body.
 void defineMacro(MacroTable& table, std::string_view name, std::string_view body);

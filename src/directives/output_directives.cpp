@@ -82,8 +82,7 @@ bool dispatchProduced(Session& s, std::string& line) {
   countProduced(s, line.size());  // the line as its macros and directive left it
   if (isText == 0) return true;
   writeOutput(s, line);
-  s.program.origins.wrote(line);
-  ++s.pass.lineNumber;
+  s.program.origins.wrote(line);  // the line scanner takes pass 1's line numbers from the log
   return true;
 }
 

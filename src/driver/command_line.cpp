@@ -130,31 +130,44 @@ constexpr OptionRow kOptionTable[] = {
      "the separator of the CSV file: one character, or 'tab' (also \\t or a tab character) for "
      "a tab; default: a comma",
      takeAnswersSeparator},
-    {"--records", "LIST",
-     "take only the records LIST names of the --answers file, counted from 1, the first row "
-     "under the header: 3, 1-10, 5- (to the end), 1,4,7-9",
-     takeRecords},
+    {"--brief-reports", "",
+     "show each report as its one line on standard error, without the block above it",
+     [](CommandLine& line, const std::string&) { line.options.briefReports = true; }},
+    {"--check", "",
+     "run every pass and every document but write no document; status 2 when anything was "
+     "reported or warned",
+     [](CommandLine& line, const std::string&) { line.options.check = true; }},
+    {"--codepage", "NAME",
+     "work in a DOS or Windows code page such as 437, 850, 858, 866 or 1252 while files and "
+     "console are UTF-8",
+     takeCodepage},
+    {"--decimal-comma", "",
+     "take answers written with a decimal comma (12,67 or 1.234,56) as numbers, and write a "
+     "decimal comma in the numbers of fields",
+     [](CommandLine& line, const std::string&) { line.options.decimalComma = true; }},
+    {"--force", "", "let --output-each replace files that exist",
+     [](CommandLine& line, const std::string&) { line.options.force = true; }},
+    {"--no-warnings", "", "show no warnings and count none",
+     [](CommandLine& line, const std::string&) { line.options.noWarnings = true; }},
     {"--output-each", "PATTERN",
      "write each document of the series to a file of its own, named by PATTERN: {n} is its "
      "number from 1, {n:3} padded to three digits, {NAME} the answer #input NAME took; no "
      "OUTPUT is then given",
      takeOutputEach},
-    {"--force", "", "let --output-each replace files that exist",
-     [](CommandLine& line, const std::string&) { line.options.force = true; }},
-    {"--codepage", "NAME",
-     "work in a DOS or Windows code page such as 437, 850, 858, 866 or 1252 while files and "
-     "console are UTF-8",
-     takeCodepage},
     {"--quiet", "",
      "no banner and no progress stars; #input prompts only when standard input is a terminal",
      [](CommandLine& line, const std::string&) { line.options.quiet = true; }},
+    {"--records", "LIST",
+     "take only the records LIST names of the --answers file, counted from 1, the first row "
+     "under the header: 3, 1-10, 5- (to the end), 1,4,7-9",
+     takeRecords},
     {"--safe", "",
      "run a template from someone else: no message device but CON:, #include only inside the "
      "template's folder",
      [](CommandLine& line, const std::string&) { line.options.safe = true; }},
     {"--seed", "N", "start the random numbers at N (0 to 8639999) instead of the time of day",
      takeSeed},
-    {"--strict", "", "end with status 2 when any report was shown",
+    {"--strict", "", "end with status 2 when any report or warning was shown",
      [](CommandLine& line, const std::string&) { line.options.strict = true; }},
     {"--", "", "end the options: later arguments are names", nullptr},
     {"--help", "", "display this help and exit",
@@ -245,15 +258,15 @@ std::string helpText() {
       "A long option may be shortened to any prefix of its name that no other long\n"
       "option shares; a whole name always stands for itself. Any other argument\n"
       "holding a '-' is an option; only a capital M counts. The work file TEMP.FIL\n"
-      "is left in the current directory.\n"
+      "is left in the current directory (under --check it is kept in memory).\n"
       "\n"
       "Environment: SOURCE_DATE_EPOCH, when set and --seed is not given, is the\n"
       "instant whose time of day seeds the random numbers.\n"
       "\n"
       "Exit status: 0 when the document was written; 1 after a Fatal report;\n"
-      "2 when reports were shown under --strict, for a wrong long option or value,\n"
-      "for --records choosing no record of the file, or for a code page that cannot\n"
-      "be used or a name that it cannot hold.\n";
+      "2 when reports or warnings were shown under --strict or --check, for a wrong\n"
+      "long option or value, for --records choosing no record of the file, or for a\n"
+      "code page that cannot be used or a name that it cannot hold.\n";
   return help;
 }
 

@@ -16,8 +16,8 @@ constexpr size_t kLongestFileName = 255;
 
 }  // namespace
 
-OutputSeries::OutputSeries(OutputPattern pattern, bool replace)
-    : pattern_(std::move(pattern)), replace_(replace) {}
+OutputSeries::OutputSeries(OutputPattern pattern, bool replace, bool writes)
+    : pattern_(std::move(pattern)), replace_(replace), writes_(writes) {}
 
 void OutputSeries::refuseName(Session& s, const std::string& name, const std::string& why) {
   s.program.kept.failedOpen = msg::withName(msg::kWhyCannotOpenOutput, name).append(why);
@@ -30,6 +30,14 @@ std::string OutputSeries::describe(const Session& s, size_t record) const {
 }
 
 void OutputSeries::start(Session& s) {
+  if (!writes_) {
+    // The documents go nowhere; the folder must still be one.
+    if (!pattern_.folder.empty() && !s.platform.nameTaken(pattern_.folder)) {
+      refuseName(s, pattern_.folder, "no folder for the files can be made there: " +
+                                         std::string("no such folder"));
+    }
+    return;
+  }
   temporaryFolder_ = s.platform.makeTemporaryFolder(pattern_.folder);
   if (temporaryFolder_.empty()) {
     refuseName(s, pattern_.folder.empty() ? "." : pattern_.folder,
@@ -42,7 +50,9 @@ void OutputSeries::beginDocument(Session& s) {
   const bool fromFile = !s.program.options.answersFile.empty();
   Document& document = documents_.emplace_back();
   document.record = fromFile ? s.program.answers.row : documents_.size();
-  document.temporaryName = temporaryFolder_ + "/" + std::to_string(documents_.size());
+  // Under --check the output is opened nowhere, whatever its name.
+  document.temporaryName = writes_ ? temporaryFolder_ + "/" + std::to_string(documents_.size())
+                                   : pattern_.folder + "{n}";
   s.program.names.outputName = document.temporaryName;
   s.program.answersTaken.clear();
   s.program.names.outputIsNew = true;
@@ -95,6 +105,7 @@ void OutputSeries::endDocument(Session& s) {
 }
 
 void OutputSeries::finish(Session& s) {
+  if (!writes_) return;
   // Every document is whole now: a signal while they get their names leaves
   // the rest in the temporary folder.
   s.platform.removeOnSignal("");

@@ -20,8 +20,10 @@ struct Session;
 class OutputSeries {
  public:
   // pattern is in the run's bytes (the code page's, under --codepage);
-  // with replace, files that have the names already are replaced.
-  OutputSeries(OutputPattern pattern, bool replace);
+  // with replace, files that have the names already are replaced; without
+  // writes (--check) the names are checked as in a run that writes, but no
+  // folder or file is made and none gets a name.
+  OutputSeries(OutputPattern pattern, bool replace, bool writes);
 
   // The pattern names files by answers, which the document runs must keep.
   bool usesAnswers() const { return pattern_.usesAnswers(); }
@@ -63,6 +65,7 @@ class OutputSeries {
 
   OutputPattern pattern_;
   bool replace_;
+  bool writes_;
   std::string temporaryFolder_;  // empty until made
   std::vector<Document> documents_;
   std::unordered_map<std::string, size_t> named_;  // each name given, and its document

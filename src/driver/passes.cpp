@@ -138,7 +138,9 @@ OutputFile& openWorkFile(Session& s, std::string_view name) {
   kept.workFileNew = false;
   if (kept.workFile && kept.workFile.rewind()) return kept.workFile;
   kept.workFile.close();
-  kept.workFile = openNamedOutput(s, name, OpenMode::Write, &kept.workFileCopy, kKeptCopyLimit);
+  // --check keeps the work file in memory whatever its size, and writes no file.
+  const size_t limit = s.program.options.check ? SIZE_MAX : kKeptCopyLimit;
+  kept.workFile = openNamedOutput(s, name, OpenMode::Write, &kept.workFileCopy, limit);
   kept.workFileNew = true;
   return kept.workFile;
 }

@@ -5,11 +5,13 @@
 
 #include "core/messages.h"
 #include "core/report.h"
+#include "directives/macro_table.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
 #include "driver/output_each.h"
 #include "driver/passes.h"
 #include "expr/symbol_table.h"
+#include "expr/warnings.h"
 #include "session.h"
 
 namespace vantorell {
@@ -19,8 +21,8 @@ namespace {
 // What typed names keep: the console's line buffer holds 79 characters.
 constexpr size_t kConsoleLineLimit = 79;
 
-// The status of a run that showed reports under --strict, and of a wrong
-// long option.
+// The status of a run that showed reports or warnings under --strict or
+// --check, and of a wrong long option.
 constexpr int kUsageStatus = 2;
 
 // Reads a typed name without its line end, cut to the console line (in the
@@ -91,11 +93,31 @@ void seedRandom(Session& s) {
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
 }
 
+// The macro name that an unknown name in an expression may have meant.
+std::string closestMacro(const Session& s, std::string_view name, size_t limit, size_t& distance) {
+  return closestMacroName(s.program.macros, name, limit, distance);
+}
+
+// The document of a -M series whose every #input met the end of the answers
+// took its defaults alone: the answers end with a line end, which the series
+// takes as the start of one more set. It stays, with a warning.
+void warnEmptyLastDocument(Session& s, int64_t document) {
+  if (!s.reporter.warningDue(WarningKind::EmptyDocument)) return;
+  s.reporter.fileWarning(s.program.names.inputName,
+                         "document " + std::to_string(document) +
+                             " of the series read no answer (the answers end with a line end) "
+                             "and took every #input's default; --answers with a CSV file makes "
+                             "no such document");
+}
+
 // The documents of the command line, on a fresh Session whose state starts
 // at its members' defaults; series, when --output-each gives each its file.
 // Returns the status for a command line that cannot make a document (0 or 2).
 int runDocuments(Session& s, const CommandLine& line, OutputSeries* series) {
   s.program.options = line.options;
+  s.program.closestMacroName = &closestMacro;
+  s.reporter.configure(line.options.briefReports, !line.options.noWarnings,
+                       s.program.codePage != nullptr);
   readEnvironment(s.platform, s.program.options);
   s.program.names.inputName = line.inputName;
   s.program.names.outputName = line.outputName;
@@ -112,8 +134,13 @@ int runDocuments(Session& s, const CommandLine& line, OutputSeries* series) {
   // Under -M the documents go on while the last answer read left more to
   // come. A run that reads no answer ends the series as well: the next runs
   // could read none either, and would repeat without end.
+  int64_t documents = 0;
   do {
     runDocument(s, series);
+    ++documents;
+    if (documents > 1 && s.run.typedAnswers > 0 && s.run.answersPastEnd == s.run.typedAnswers) {
+      warnEmptyLastDocument(s, documents);
+    }
     s.program.answers.nextRow();  // under --answers each run takes the next row
   } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);
@@ -212,7 +239,8 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     std::optional<OutputSeries> series;
     if (!line.options.outputEach.empty()) {
       std::string why;  // the pattern was read once already, as the command line gave it
-      series.emplace(*parseOutputPattern(line.options.outputEach, why), line.options.force);
+      series.emplace(*parseOutputPattern(line.options.outputEach, why), line.options.force,
+                     !line.options.check);
     }
     auto s = std::make_unique<Session>(platform, limits);
     s->program.codePage = page.get();
@@ -220,7 +248,11 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
     try {
       status = runDocuments(*s, line, series ? &*series : nullptr);
       s->reporter.summary();
-      if (s->program.options.strict && s->reporter.tally().total() > 0) status = kUsageStatus;
+      const ReportTally& tally = s->reporter.tally();
+      const Options& o = s->program.options;
+      if ((o.strict || o.check) && (tally.total() > 0 || tally.warnings > 0)) {
+        status = kUsageStatus;
+      }
     } catch (const FatalExit& fatal) {
       explainFatal(*s, fatal.message, series ? &*series : nullptr);
       cutBackDocument(*s);

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "expr/lexer.h"
 #include "expr/symbol_table.h"
+#include "expr/warnings.h"
 #include "session.h"
 
 namespace vantorell {
@@ -149,7 +150,10 @@ Outcome assignment(Session& s, TokenCode token, int32_t row, double& result) {
 // STACK pops the value stack. A user variable that this pass has not
 // assigned yet keeps what the reading gave.
 Outcome reading(Session& s, TokenCode token, int32_t row, double& result) {
-  if (token == tok::UndefinedName) return fail(s, ErrorCategory::Symbol, msg::kUnrecognizedId);
+  if (token == tok::UndefinedName) {
+    reportUnknownName(s);  // the report names it
+    return {Outcome::Kind::Reported, ErrorCategory::Symbol};
+  }
   SymbolTable& symbols = s.program.symbols;
   if (row > kBuiltinRowCount) {
     SymbolEntry& entry = symbols.rows[row];
@@ -183,8 +187,10 @@ Outcome parenthesized(Session& s, double& result) {
     return kPassed;
   }
   // A text that ends inside a parenthesis fails without a report of its own.
-  if (lexer.token == tok::End) return {Outcome::Kind::Silent, ErrorCategory::None};
-  return fail(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+  if (lexer.token != tok::End) return fail(s, ErrorCategory::Maths, msg::kCloseParenMissing);
+  if (fieldWarningsShown(s)) [[unlikely]]
+    warnEndInParenthesis(s);
+  return {Outcome::Kind::Silent, ErrorCategory::None};
 }
 
 // factor = number | name [ "=" expression ] | function parenthesized
@@ -309,6 +315,11 @@ bool evaluateText(Session& s, std::string_view text, double& result) {
   if (!outcome.failed()) {
     result = value;
     s.program.values.answer = value;
+    // What follows a complete expression is ignored; from an apostrophe on it is a comment.
+    const LexerState& lexer = s.scratch.lexer;
+    if (lexer.token != tok::End && lexer.token != '\'' && fieldWarningsShown(s)) [[unlikely]] {
+      warnIgnoredText(s, lexer);
+    }
     return true;
   }
   result = 0.0;

@@ -1,8 +1,10 @@
 #include "fields/column_table.h"
 
 #include <algorithm>
+#include <string>
 
 #include "expr/symbol_table.h"
+#include "expr/warnings.h"
 #include "fields/field_output.h"
 #include "session.h"
 
@@ -16,14 +18,43 @@ uint64_t placeKey(int32_t column, int32_t line) {
 
 // The index of column, made when it has none yet. Pass 1 registers fields
 // only, so the indexes stay where they are while passes 2 and 3 read them.
-ColumnIndex& columnIndex(ColumnTable& table, int32_t column) {
+ColumnIndex& columnIndex(ColumnTable& table, int32_t column, size_t width) {
+  table.spansMade = false;
   const auto at = static_cast<size_t>(column);
   if (at >= table.columnAt.size()) table.columnAt.resize(at + 1, 0);
   if (table.columnAt[at] == 0) {
     table.columns.emplace_back();
     table.columnAt[at] = static_cast<uint32_t>(table.columns.size());
   }
-  return table.columns[table.columnAt[at] - 1];
+  ColumnIndex& index = table.columns[table.columnAt[at] - 1];
+  index.width = std::max(index.width, static_cast<int32_t>(width));
+  return index;
+}
+
+// Makes spanAt and nextStart for the columns registered so far.
+void makeSpans(ColumnTable& table) {
+  const auto starts = static_cast<int32_t>(table.columnAt.size());
+  int32_t end = starts;
+  for (int32_t c = 0; c < starts; ++c) {
+    if (table.columnAt[c] != 0) end = std::max(end, c + table.columns[table.columnAt[c] - 1].width);
+  }
+  table.spanAt.assign(static_cast<size_t>(end), 0);
+  table.nextStart.assign(static_cast<size_t>(end), -1);
+  int32_t next = -1;
+  for (int32_t c = end - 1; c >= 0; --c) {
+    table.nextStart[c] = next;
+    if (c < starts && table.columnAt[c] != 0 && table.columns[table.columnAt[c] - 1].width > 0) {
+      next = c;
+    }
+  }
+  for (int32_t c = 0; c < starts; ++c) {
+    if (table.columnAt[c] == 0) continue;
+    const int32_t width = table.columns[table.columnAt[c] - 1].width;
+    for (int32_t p = c + 1; p < c + width; ++p) {
+      if (table.spanAt[p] == 0) table.spanAt[p] = c + 1;
+    }
+  }
+  table.spansMade = true;
 }
 
 // An entry that exactly repeats one (column, lines and name) adds nothing, so
@@ -32,11 +63,15 @@ void addEntry(ColumnTable& table, ColumnIndex& index, int32_t column, int32_t fi
               int32_t endLine, std::string_view name) {
   std::vector<uint32_t>& ending = table.endingAt[placeKey(column, endLine)];
   for (uint32_t id : ending) {
-    const ColumnEntry& e = table.entries[id];
-    if (e.firstLine == firstLine && e.name == name) return;
+    ColumnEntry& e = table.entries[id];
+    if (e.firstLine == firstLine && e.name == name) {
+      e.registeredIn = table.registration;
+      return;
+    }
   }
   const auto id = static_cast<uint32_t>(table.entries.size());
   ColumnEntry& entry = table.entries.emplace_back();
+  entry.registeredIn = table.registration;
   entry.column = column;
   entry.firstLine = firstLine;
   entry.endLine = endLine;
@@ -67,7 +102,8 @@ const std::vector<uint32_t>& coveringEntries(ColumnTable& table, ColumnIndex& in
   index.sweepLine = line;
   while (index.cursor < index.byStart.size() &&
          table.entries[index.byStart[index.cursor]].firstLine <= line) {
-    index.active.push_back(index.byStart[index.cursor++]);
+    const uint32_t id = index.byStart[index.cursor++];
+    if (table.entries[id].registeredIn == table.registration) index.active.push_back(id);
   }
   std::erase_if(index.active, [&](uint32_t id) { return table.entries[id].endLine <= line; });
   return index.active;
@@ -76,7 +112,7 @@ const std::vector<uint32_t>& coveringEntries(ColumnTable& table, ColumnIndex& in
 }  // namespace
 
 void registerStart(Session& s) {
-  ColumnIndex& index = columnIndex(s.program.columns, s.line.column);
+  ColumnIndex& index = columnIndex(s.program.columns, s.line.column, s.line.fieldText.size());
   const int32_t line = s.pass.lineNumber;
   if (index.openHead < index.open.size() && index.open.back().firstLine == line) {
     ++index.open.back().count;
@@ -89,7 +125,7 @@ void registerStart(Session& s) {
 void registerTotal(Session& s, std::string_view name) {
   ColumnTable& table = s.program.columns;
   const int32_t column = s.line.column;
-  ColumnIndex& index = columnIndex(table, column);
+  ColumnIndex& index = columnIndex(table, column, 0);
   int32_t firstLine = 0;
   if (index.openHead < index.open.size()) {
     ColumnIndex::OpenStart& oldest = index.open[index.openHead];
@@ -109,6 +145,7 @@ void recordValue(Session& s, double value) {
   for (uint32_t id : coveringEntries(table, *index, s.pass.lineNumber)) {
     ColumnEntry& e = table.entries[id];
     e.current = value;
+    e.summed = true;
     if (!e.touched) {
       e.touched = true;
       table.touched.push_back(id);
@@ -125,13 +162,92 @@ double assignTotal(Session& s) {
   // the entries stay where they are.
   for (uint32_t id : it->second) {
     const ColumnEntry& e = table.entries[id];
-    if (!e.valid) continue;
+    if (!e.valid || e.registeredIn != table.registration) continue;
     result = assignValue(s, e.name, e.total);
     // A field earlier in this run read the variable before the run assigned
     // it and got another total: the run goes again, for that field to see it.
     if (assignmentContradictsReading(s.program.symbols)) s.run.passTwoClean = false;
   }
   return result;
+}
+
+namespace {
+
+// What a warning about a field's column adds when the line before the field
+// holds characters of several bytes and no code page makes them one column each.
+std::string_view bytesHint(const Session& s) {
+  if (s.program.codePage != nullptr) return {};
+  const std::string_view text = s.line.text;
+  const std::string_view field = s.line.fieldText;
+  if (field.data() < text.data() || field.data() > text.data() + text.size()) return {};
+  for (const char* c = text.data(); c < field.data(); ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80) {
+      return " (the characters of several bytes before it count as several columns without "
+             "--codepage)";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void warnIfBesideColumn(Session& s) {
+  ColumnTable& table = s.program.columns;
+  if (!table.spansMade) makeSpans(table);
+  const int32_t start = s.line.column;
+  if (start < 0 || static_cast<size_t>(start) >= table.spanAt.size()) return;
+  const auto width = static_cast<int32_t>(s.line.fieldText.size());
+  // The column that the field's start lies in, else the first that starts under the field.
+  int32_t column = table.spanAt[start] - 1;
+  if (column < 0) {
+    column = table.nextStart[start];
+    if (column < 0 || column >= start + width) return;
+  }
+  ColumnIndex* index = findColumn(table, column);
+  if (index == nullptr || coveringEntries(table, *index, s.pass.lineNumber).empty()) return;
+  if (!s.reporter.warningDue(WarningKind::BesideColumn)) return;
+  const int32_t offset = start - column;
+  const std::string side = offset > 0 ? " right of" : " left of";
+  const int32_t distance = offset > 0 ? offset : -offset;
+  s.reporter.warning("field starts " + std::to_string(distance) +
+                         (distance == 1 ? " column" : " columns") + side +
+                         " the column it overlaps; its value is left out of the column's total" +
+                         std::string(bytesHint(s)),
+                     true);
+}
+
+void warnIfColumnUnclaimed(Session& s) {
+  ColumnIndex* index = findColumn(s.program.columns, s.line.column);
+  if (index == nullptr) return;
+  for (size_t i = index->openHead; i < index->open.size(); ++i) {
+    if (index->open[i].firstLine != s.pass.lineNumber) continue;
+    if (!s.reporter.warningDue(WarningKind::UnclaimedColumn)) return;
+    s.reporter.warning(
+        "C field begins a column that no T field below it ends; the column sums nothing" +
+            std::string(bytesHint(s)),
+        true);
+    return;
+  }
+}
+
+void warnIfTotalSumsNothing(Session& s, std::string_view name) {
+  ColumnTable& table = s.program.columns;
+  auto it = table.endingAt.find(placeKey(s.line.column, s.pass.lineNumber));
+  if (it == table.endingAt.end()) return;
+  bool validFound = false;
+  for (uint32_t id : it->second) {
+    const ColumnEntry& e = table.entries[id];
+    if (!e.valid || e.registeredIn != table.registration) continue;
+    if (e.summed) return;
+    validFound = true;
+  }
+  if (!validFound || !s.reporter.warningDue(WarningKind::SumsNoField)) return;
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  s.reporter.warning("column total '" + std::string(name) +
+                         "' sums no field: none stands in its column on the lines above it" +
+                         std::string(bytesHint(s)),
+                     true);
 }
 
 void commitLine(Session& s) {
@@ -165,13 +281,18 @@ void invalidate(Session& s) {
 
 void markAllValid(Session& s) {
   ColumnTable& table = s.program.columns;
-  for (ColumnEntry& e : table.entries) e.valid = true;
+  for (ColumnEntry& e : table.entries) {
+    e.valid = true;
+    e.summed = false;
+  }
   // Left open, a C field of the run before would be claimed in place of this
   // run's own one, and the total lost.
   if (s.pass.which == Pass::One) {
+    ++table.registration;
     for (ColumnIndex& index : table.columns) {
       index.open.clear();
       index.openHead = 0;
+      index.changed = true;  // the sweep takes this run's entries afresh
     }
   }
 }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/decimal_comma.h"
 #include "core/files.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/text.h"
 #include "expr/evaluator.h"
+#include "expr/warnings.h"
 #include "fields/column_table.h"
 #include "fields/number_text.h"
 #include "session.h"
@@ -44,9 +46,17 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
   return false;
 }
 
-// A counting field's value joins the columns that cover it.
-void recordCounted(Session& s, double value) {
-  if (findColumn(s.program.columns, s.line.column) != nullptr) recordValue(s, value);
+// A counting field's value joins the columns that cover it. Pass 3 also
+// looks whether a field at no column overlaps one. Inline: every counting
+// field comes here, and most stand where no column begins.
+[[gnu::always_inline]] inline void recordCounted(Session& s, double value) {
+  ColumnTable& columns = s.program.columns;
+  if (findColumn(columns, s.line.column) != nullptr) {
+    recordValue(s, value);
+  } else if (s.pass.which == Pass::Three && !columns.columnAt.empty() &&
+             mayOverlapColumn(columns, s.line.column, s.line.fieldText.size())) [[unlikely]] {
+    if (fieldWarningsShown(s)) warnIfBesideColumn(s);
+  }
 }
 
 // Expands the ",," embedded expressions of a P field's text into message;
@@ -96,6 +106,26 @@ void sendMessage(Session& s, std::string_view text) {
   sendToMessageDevice(s, message);
 }
 
+// The value written is wider than its field, so the rest of its line moves
+// right; pass 3 says so, in the line it writes.
+[[gnu::noinline]] void warnWiderThanField(Session& s, std::string_view number, size_t length,
+                                          size_t width) {
+  if (!fieldWarningsShown(s)) return;
+  // Where nothing but blanks follows the field, nothing moves.
+  const std::string_view text = s.line.text;
+  const std::string_view field = s.line.fieldText;
+  const size_t after = static_cast<size_t>(field.data() - text.data()) + field.size();
+  size_t at = std::min(after, text.size());
+  while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+  if (at == text.size()) return;
+  if (!s.reporter.warningDue(WarningKind::WiderThanField)) return;
+  while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+  s.reporter.warning("value " + std::string(number) + " takes " + std::to_string(length) +
+                         " characters, its field " + std::to_string(width) +
+                         "; the rest of the line moves right",
+                     true);
+}
+
 }  // namespace
 
 void writeNumberText(const NumberFormat& format, double value, std::string& out) {
@@ -114,7 +144,12 @@ void appendResult(Session& s, std::string& out, double value) {
   const size_t length = writeNumber(s.program.format, value, text);
   const size_t kept =
       s.program.format.keepTrailingZeros ? length : withoutTrailingZeros(text, length);
+  if (s.program.options.decimalComma) [[unlikely]]
+    useDecimalComma(text, kept);
   const size_t filled = o.any(field::OwnWidth) ? length : std::max(length, width);
+  if (filled > width && !o.any(field::OwnWidth) && !o.deleteLine) [[unlikely]] {
+    warnWiderThanField(s, std::string_view(text, kept), filled, width);
+  }
   const size_t inText = std::min(filled, kNumberTextRoom);
   std::memset(text + kept, ' ', inText - kept);  // blanks in place of the zeros left out, too
   out.append(text, inText);
@@ -174,6 +209,10 @@ void renderField(Session& s, std::string_view text, std::string& out) {
     if ((flags & (field::NotCounted | field::ColumnTotal)) == 0) recordCounted(s, value);
     if ((flags & (field::NotCounted | field::AssignLineTotal)) == 0) line.lineTotal += value;
     if (o.zeroDeletesLine && value == 0.0) o.deleteLine = true;
+    if ((flags & (field::ColumnTotal | field::ColumnStart)) != 0 && fieldWarningsShown(s)) {
+      if ((flags & field::ColumnTotal) != 0) warnIfTotalSumsNothing(s, text);
+      if ((flags & field::ColumnStart) != 0) warnIfColumnUnclaimed(s);
+    }
     appendResult(s, out, value);
   }
   if ((flags & (field::PrintMessage | field::SetMessageDevice)) == 0) return;

@@ -1,6 +1,9 @@
 #include "fields/scanner.h"
 
+#include <algorithm>
+
 #include "core/limits.h"
+#include "core/origins.h"
 #include "core/scan.h"
 #include "directives/dispatch.h"
 #include "fields/field_options.h"
@@ -31,26 +34,30 @@ constexpr bool markerHoldsNoColumnLetter() {
 static_assert(markerHoldsNoColumnLetter());
 
 // Obeys or expands the line in the line buffer; true when it was a
-// directive, which the marker now stands for.
+// directive, which the marker now stands for. The marker starts a line of
+// its own: after a work-file line left without a line end (an included
+// file's last line, an overtype over a line end) a line end goes before it,
+// so that deleting the marker's line deletes nothing else.
 bool dispatchPassOne(Session& s) {
   LineState& line = s.line;
   if (dispatchLine(s, line.lineBuffer) != 0) return false;
-  line.lineBuffer.assign(kDirectiveMarker);
+  line.lineBuffer.clear();
+  if (s.program.origins.lineOpen()) line.lineBuffer.push_back('\n');
+  line.lineBuffer.append(kDirectiveMarker);
   return true;
 }
 
-// Walks the line, counting columns and processing every field. Pass 3
-// builds the output, with each field's value in its place.
-void walkLine(Session& s) {
+// Walks text, one piece of the work file from the given column on, counting
+// columns and processing every field. Pass 3 builds the output, with each
+// field's value in its place.
+[[gnu::always_inline]] inline void walkLine(Session& s, std::string_view text, int32_t column) {
   LineState& line = s.line;
-  const std::string_view text = line.text;
   std::string& out = line.outputLine;
   const bool writing = s.pass.which == Pass::Three;
   const char* data = text.data();
   const size_t n = text.size();
   size_t plainFrom = 0;  // start of the ordinary text not yet appended
   bool closingFound = true;
-  int32_t column = 0;
   size_t at = 0;
   while (at < n) {
     size_t next = scan::findAnyOf(text, at, n, kBracketOrTab);
@@ -88,12 +95,36 @@ void walkLine(Session& s) {
     out.append(data + plainFrom, n - plainFrom);  // a deleted line is not written
 }
 
+// Pass 1 registers the fields of the line where the later passes will read
+// them: the line as expansion left it may hold line ends, be longer than a
+// piece, or go on with a work-file line left without a line end, so it is
+// walked in the pieces it makes, each at its own line number and column.
+void walkPassOneLine(Session& s, std::string_view text) {
+  OriginLog::WorkPlace place = s.program.origins.nextWritten();
+  // Most often the line begins a piece and makes one: no body holds a line end.
+  if (place.length == 0 && text.size() <= kMaxLineRead && !s.program.macros.lineEndsInBodies) {
+    s.pass.lineNumber = static_cast<int32_t>(place.piece);
+    walkLine(s, text, 0);
+    return;
+  }
+  for (size_t at = 0; at < text.size();) {
+    const size_t limit = std::min(text.size(), at + (kMaxLineRead - place.length));
+    const size_t lineEnd = scan::findByte(text, at, limit, '\n');
+    const size_t end = lineEnd < limit ? lineEnd + 1 : limit;
+    s.pass.lineNumber = static_cast<int32_t>(place.piece);
+    walkLine(s, text.substr(at, end - at), place.column);
+    at = end;
+    place = OriginLog::WorkPlace{place.piece + 1, 0, 0};
+  }
+}
+
 }  // namespace
 
 void scanLine(Session& s) {
   LineState& line = s.line;
   line.outputLine.clear();
   line.column = 0;
+  line.fieldText = {};  // no field of this line is being processed yet
   if (s.pass.which == Pass::One) {
     const bool directive = dispatchPassOne(s);
     line.text = line.lineBuffer;  // the line as directives and expansion left it
@@ -105,8 +136,12 @@ void scanLine(Session& s) {
         scan::findAnyOf(text, 0, text.size(), kColumnLetters) == text.size()) {
       return;
     }
+    walkPassOneLine(s, text);
+    line.fieldText = {};  // what is reported after the walk stands at no field
+    return;
   }
-  walkLine(s);
+  walkLine(s, line.text, 0);
+  line.fieldText = {};
 }
 
 }  // namespace vantorell

@@ -58,9 +58,30 @@ std::vector<Line> piecesReadBack(const WrittenFile& file) {
   return pieces;
 }
 
-// Texts of line ends, CRs and letters, in lengths around the piece's.
+// Where a character written after text stands when the work file is read
+// back: its piece, and the length and column (tabs at stops of 8) of what
+// that piece holds before it. A CR at the end counts, as a character follows it.
+OriginLog::WorkPlace placeAfter(const std::string& text) {
+  std::string decoded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') decoded.push_back(text[i]);
+  }
+  const size_t tailStart = decoded.rfind('\n') + 1;  // npos + 1 is 0
+  const auto pieces = static_cast<int64_t>(piecesOf(decoded.substr(0, tailStart)));
+  const size_t tail = decoded.size() - tailStart;
+  const size_t open = tail % kMaxLineRead;
+  const auto tailPieces = static_cast<int64_t>(tail / kMaxLineRead);
+  if (open == 0) return {pieces + tailPieces, 0, 0};
+  int32_t column = 0;
+  for (char c : std::string_view(decoded).substr(decoded.size() - open)) {
+    column = c == '\t' ? column + 8 - column % 8 : column + 1;
+  }
+  return {pieces + tailPieces, open, column};
+}
+
+// Texts of line ends, CRs, tabs and letters, in lengths around the piece's.
 std::string randomText(std::mt19937& random, size_t longest, bool completeLines) {
-  static constexpr char kBytes[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', '\n', '\r'};
+  static constexpr char kBytes[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', '\n', '\r', '\t'};
   std::string text(std::uniform_int_distribution<size_t>(0, longest)(random), 'x');
   std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kBytes) - 1);
   for (char& c : text) c = kBytes[pick(random)];
@@ -71,7 +92,8 @@ std::string randomText(std::mt19937& random, size_t longest, bool completeLines)
 }
 
 // Random writes, copies, inclusions and line ends, compared piece by piece
-// with the work file read back.
+// with the work file read back; between them, where the next character
+// written will stand.
 TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
   std::mt19937 random(16);
   for (int round = 0; round < 200; ++round) {
@@ -127,6 +149,15 @@ TEST(OriginLog, MapsEveryPieceToTheLineItCameFrom) {
           file.from.insert(file.from.end(), text.size(), Line{std::string(here.file), here.line});
           break;
         }
+      }
+      if (step % 4 == 0) {
+        const OriginLog::WorkPlace next = log.nextWritten();
+        const OriginLog::WorkPlace model = placeAfter(file.text);
+        ASSERT_EQ(next.piece, model.piece) << "round " << round << " step " << step;
+        ASSERT_EQ(next.length, model.length) << "round " << round << " step " << step;
+        ASSERT_EQ(next.column, model.column) << "round " << round << " step " << step;
+        ASSERT_EQ(log.lineOpen(), !file.text.empty() && !file.text.ends_with('\n'))
+            << "round " << round << " step " << step;
       }
     }
     const std::vector<Line> expected = piecesReadBack(file);
@@ -203,7 +234,7 @@ TEST(Origins, LineNumbersPastSixteenBits) {
     hardening::MemoryRun run = hardening::runInMemory(text);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(
-        run.errors().ends_with("vantorell: in.txt:70001: Maths: division by zero\n"
+        run.errors().ends_with("vantorell: in.txt:70001:1: Maths: division by zero\n"
                                "vantorell: 1 report (1 Maths)\n"))
         << first << run.errors();
   }

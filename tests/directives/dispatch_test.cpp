@@ -152,7 +152,7 @@ TEST(DispatchLine, InsertAndOvertypeSetTheModeForGood) {
 }
 
 // The lines that #repeat and #include produce go to the pass's output at
-// once, each one counted as a line of it.
+// once, each one counted as a line of it where the later passes read it.
 TEST(DispatchLine, RepeatAndIncludeWriteAndCountTheirLines) {
   MemoryPlatform os;
   os.files["part.txt"] = "one\n#define X,,y\ntwo X\n#repeat X,,2";
@@ -161,10 +161,10 @@ TEST(DispatchLine, RepeatAndIncludeWriteAndCountTheirLines) {
   s.pass.output = &work;
   std::string line = "#repeat Hello,,3\n";
   EXPECT_EQ(dispatchLine(s, line), 0);
-  EXPECT_EQ(s.pass.lineNumber, 3);
+  EXPECT_EQ(s.program.origins.nextWritten().piece, 3);
   line = "#include part.txt\n";
   EXPECT_EQ(dispatchLine(s, line), 0);
-  EXPECT_EQ(s.pass.lineNumber, 7);
+  EXPECT_EQ(s.program.origins.nextWritten().piece, 7);
   ASSERT_TRUE(work.close());
   EXPECT_EQ(os.files["work.txt"], "Hello\nHello\nHello\none\ntwo y\ny\ny\n");
 }

@@ -109,6 +109,7 @@ TEST(CommandLine, LongOptionsTakeAnyUnambiguousPrefix) {
       {{"--answer", "a.csv"},
        "option '--answer' is ambiguous; possibilities: '--answers' '--answers-separator'"},
       {{"--s"}, "option '--s' is ambiguous; possibilities: '--safe' '--seed' '--strict'"},
+      {{"--c", "850"}, "option '--c' is ambiguous; possibilities: '--check' '--codepage'"},
       {{"--a"}, "option '--a' is ambiguous; possibilities: '--answers' '--answers-separator'"},
       // Messages about a value name the whole option.
       {{"--qu=1"}, "option '--quiet' doesn't allow an argument"},

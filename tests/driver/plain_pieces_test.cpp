@@ -70,10 +70,13 @@ std::vector<std::string> piecesOf(const std::string& text) {
   return pieces;
 }
 
-// What pass 1 writes to the work file for one piece, as the model has it: a
-// marker for a directive, else the piece as expansion by itself makes it.
-std::string modelPiece(Session& model, std::string piece) {
-  if (piece.starts_with('#')) return "[[de ]]\n";
+// What pass 1 writes to the work file for one piece after what it holds, as
+// the model has it: a marker for a directive, on a line of its own, else the
+// piece as expansion by itself makes it.
+std::string modelPiece(Session& model, std::string piece, const std::string& workFile) {
+  if (piece.starts_with('#')) {
+    return workFile.empty() || workFile.ends_with('\n') ? "[[de ]]\n" : "\n[[de ]]\n";
+  }
   expandMacros(model, piece);
   return piece;
 }
@@ -132,7 +135,8 @@ TEST(PlainLines, WithMacrosDefinedEachPieceIsExpandedByItself) {
           line.push_back('\n');
       }
       text += line;
-      for (const std::string& piece : piecesOf(line)) workFile += modelPiece(model, piece);
+      for (const std::string& piece : piecesOf(line))
+        workFile += modelPiece(model, piece, workFile);
     }
     MemoryPlatform os;
     os.files["in.txt"] = text;
@@ -187,7 +191,7 @@ TEST(PlainLines, PiecesBeyondALowBoundAreCutOnceMacrosAreDefined) {
   std::string workFile;
   for (const std::string& piece : piecesOf(text)) {
     if (piece.starts_with('#')) defineMacro(model.program.macros, "QQ", "x");
-    workFile += modelPiece(model, piece);
+    workFile += modelPiece(model, piece, workFile);
   }
   MemoryPlatform os;
   os.files["in.txt"] = text;

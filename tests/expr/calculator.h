@@ -60,13 +60,16 @@ inline std::string_view categoryNamed(std::string_view heading) {
 // One report as it reaches standard error: the program's own text, then the line
 // that names the category and the message without its outer blanks (and no
 // file, as no pass 1 recorded where the line came from).
-inline std::string report(std::string_view heading, std::string_view message) {
+inline std::string report(std::string_view heading, std::string_view message,
+                          std::string_view detail = {}) {
   std::string text(heading);
   text.append(message).append("\non line:-\nthe line\n");
   const size_t first = message.find_first_not_of(' ');
   const size_t last = message.find_last_not_of(' ');
   text.append("vantorell: ").append(categoryNamed(heading)).append(": ");
-  text.append(message.substr(first, last + 1 - first)).append("\n");
+  text.append(message.substr(first, last + 1 - first));
+  if (!detail.empty()) text.append(" ").append(detail);
+  text.append("\n");
   return text;
 }
 

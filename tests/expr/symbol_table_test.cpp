@@ -107,8 +107,35 @@ TEST(SymbolTable, UnknownNameIsReportedOnlyInTheFinalPass) {
   EXPECT_EQ(calc.eval("Y+1"), 0);
   EXPECT_FALSE(calc.ok);
   EXPECT_EQ(calc.os.errorText, "");
-  EXPECT_EQ(calc.reports("Y+1"), report("Symbol Error:-\n", "unrecognized id "));
+  EXPECT_EQ(calc.reports("Y+1"), report("Symbol Error:-\n", "unrecognized id ", "'Y'"));
   EXPECT_EQ(calc.s.program.currentCategory, ErrorCategory::Symbol);
+}
+
+// The line after the report names the unknown name, also among several and
+// beside a name that follows it, and the built-in or variable name one or
+// two edits away; a name too short or too far from every other gets none.
+TEST(SymbolTable, UnknownNameIsNamedWithTheNameItMayMean) {
+  const struct {
+    std::string text;
+    std::string detail;
+  } cases[] = {
+      {"ROUDN(2.5,0)", "'ROUDN'; did you mean 'ROUND'?"},  // two letters swapped
+      {"SQTR(4)", "'SQTR'; did you mean 'SQRT'?"},
+      {"PIE*2", "'PIE'; did you mean 'PI'?"},           // one letter more
+      {"1+TOTLA*2", "'TOTLA'; did you mean 'TOTAL'?"},  // a variable, among others
+      {"TOTAL+NETT", "'NETT'; did you mean 'NET'?"},
+      {"SUMM B", "'SUMM'; did you mean 'SUM'?"},  // not the name after it
+      {"NOSUCHNAME", "'NOSUCHNAME'"},
+      {"Q", "'Q'"},  // too short for a guess
+      {"XYZ", "'XYZ'"},
+  };
+  for (const auto& c : cases) {
+    Calculator calc;
+    calc.eval("TOTAL=1");
+    calc.eval("NET=2");
+    EXPECT_EQ(calc.reports(c.text), report("Symbol Error:-\n", "unrecognized id ", c.detail))
+        << c.text;
+  }
 }
 
 std::string variable(int i) {

@@ -22,8 +22,9 @@ struct ModelEntry {
   int endLine = 0;
   bool valid = false;
   std::string name;
+  bool registeredThisRun = true;  // entries of an earlier run's text sum nothing
   bool covers(int col, int line) const {
-    return column == col && firstLine <= line && line < endLine;
+    return registeredThisRun && column == col && firstLine <= line && line < endLine;
   }
 };
 
@@ -59,10 +60,12 @@ struct Model {
   void clearCurrent() {
     for (ModelEntry& e : entries) e.current = 0;
   }
-  // C fields left open by the run before are closed for good.
+  // C fields left open by the run before are closed for good, and what the
+  // run before registered counts only when this run registers it again.
   void startRun() {
     for (ModelEntry& e : entries) {
       if (e.name.empty()) e.name = kClosed;
+      e.registeredThisRun = false;
     }
   }
   void startPass() {
@@ -83,7 +86,9 @@ class ColumnTableTest : public ::testing::Test {
     s.line.column = column;
     s.pass.lineNumber = line;
   }
+  // The later passes of the run whose pass 1 registered the fields.
   void startPass() {
+    s.enterPass(Pass::Two);
     markAllValid(s);
     clearTotals(s);
   }
@@ -209,7 +214,7 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
           }
         }
         for (const ModelEntry& m : model.entries) {
-          if (m.name.empty() || m.name == kClosed) continue;
+          if (m.name.empty() || m.name == kClosed || !m.registeredThisRun) continue;
           const ColumnEntry* e = nullptr;
           for (const ColumnEntry& c : t.program.columns.entries) {
             if (c.column == m.column && c.firstLine == m.firstLine && c.endLine == m.endLine &&
@@ -224,6 +229,39 @@ TEST_F(ColumnTableTest, AgreesWithThePlainRule) {
       }
     }
   }
+}
+
+// In a series the entries that an earlier document's pass 1 registered and
+// this one's did not (its lines moved, as a two-line answer moves them) sum
+// nothing and assign nothing; those it registers again count as ever.
+TEST_F(ColumnTableTest, EntriesOfAnEarlierRunSumNothing) {
+  s.enterPass(Pass::One);
+  markAllValid(s);
+  at(4, 1), registerStart(s);
+  at(4, 3), registerTotal(s, "OLD");
+  at(8, 1), registerStart(s);
+  at(8, 3), registerTotal(s, "KEPT");
+  s.enterPass(Pass::One);  // the next document run
+  markAllValid(s);
+  at(4, 2), registerStart(s);
+  at(4, 4), registerTotal(s, "NEW");
+  at(8, 1), registerStart(s);
+  at(8, 3), registerTotal(s, "KEPT");
+  startPass();
+  for (int line = 0; line < 5; ++line) {
+    clearCurrent(s);
+    at(4, line), recordValue(s, 1 << line);
+    at(8, line), recordValue(s, 10);
+    commitLine(s);
+  }
+  EXPECT_EQ(find(4, 1, 3, "OLD")->total, 0.0);
+  EXPECT_EQ(find(4, 2, 4, "NEW")->total, 4 + 8);
+  EXPECT_EQ(find(8, 1, 3, "KEPT")->total, 20.0);
+  EXPECT_EQ(table.entries.size(), 3u);
+  at(4, 3);
+  EXPECT_EQ(assignTotal(s), 0.0);  // OLD ends here, but assigns nothing
+  at(4, 4);
+  EXPECT_EQ(assignTotal(s), 12.0);
 }
 
 // The line loop clears nothing before a line: committing forgets the values.

@@ -48,7 +48,8 @@ cmp "$source_dir/examples/receipt.expected" "$work/receipt.out" ||
   fail "the installed program's receipt differs from examples/receipt.expected"
 
 # Every command of the installed examples/README.md, run by the installed
-# program in a copy of the installed examples, writes its .expected document.
+# program in a copy of the installed examples, writes its .expected document
+# (NAME_decimal_comma.expected for a command with --decimal-comma).
 mapfile -t commands < <(grep -oE '\| `vantorell [^`]*` \|$' "$prefix/share/doc/vantorell/examples/README.md" |
                         sed -E 's/^\| `//; s/` \|$//')
 [ ${#commands[@]} -gt 0 ] || fail "the installed examples/README.md gives no command"
@@ -60,7 +61,8 @@ for command in "${commands[@]}"; do
   [ $status -eq 0 ] || { cat "$run/errors.txt"; fail "'$command' ended with status $status"; }
   template=$(grep -oE 'examples/[a-z_]+\.txt' <<< "$command")
   output=$(grep -oE '[a-z_]+\.out' <<< "$command")
-  cmp "$source_dir/${template%.txt}.expected" "$run/$output" ||
-    fail "'$command' did not write ${template%.txt}.expected"
+  expected=${template%.txt}.expected
+  [[ $command == *--decimal-comma* ]] && expected=${template%.txt}_decimal_comma.expected
+  cmp "$source_dir/$expected" "$run/$output" || fail "'$command' did not write $expected"
 done
 echo "installed and ran from $prefix, with the ${#commands[@]} commands of examples/README.md"

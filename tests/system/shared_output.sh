@@ -23,7 +23,8 @@ letters() { [ "$(grep -cs '^Dear ' "$1")" = "$2" ]; }
 series() {
   rm -f "$1/answers"
   mkfifo "$1/answers"
-  (cd "$1" && exec "$binary" --quiet -M letter.txt "$2" < answers > /dev/null 2> err.txt) &
+  # Answers that end with a line end make one more, empty letter; its warning is not what is checked.
+  (cd "$1" && exec "$binary" --quiet --no-warnings -M letter.txt "$2" < answers > /dev/null 2> err.txt) &
   run=$!
   exec 4> "$1/answers"
 }
@@ -136,7 +137,7 @@ runs=()
 fds=()
 for ((r = 0; r < 8; r++)); do
   mkfifo "r$r/answers"
-  (cd "r$r" && exec "$binary" --quiet -M letter.txt ../out.txt < answers > /dev/null 2> err.txt) &
+  (cd "r$r" && exec "$binary" --quiet --no-warnings -M letter.txt ../out.txt < answers > /dev/null 2> err.txt) &
   runs+=($!)
 done
 # The answers reach all eight at once, so that their letters are written together.
