@@ -33,8 +33,8 @@ void OutputSeries::start(Session& s) {
   if (!writes_) {
     // The documents go nowhere; the folder must still be one.
     if (!pattern_.folder.empty() && !s.platform.nameTaken(pattern_.folder)) {
-      refuseName(s, pattern_.folder, "no folder for the files can be made there: " +
-                                         std::string("no such folder"));
+      refuseName(s, pattern_.folder,
+                 "no folder for the files can be made there: " + std::string("no such folder"));
     }
     return;
   }
