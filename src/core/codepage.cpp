@@ -1,9 +1,6 @@
 #include "core/codepage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -53,19 +50,6 @@ constexpr size_t kNamedUnreadable = 10;
   return {continuations + 1, code, true};
 }
 
-// The code points of UTF-8 text that iconv wrote.
-std::vector<char32_t> codePoints(std::string_view text) {
-  std::vector<char32_t> codes;
-  auto p = reinterpret_cast<const unsigned char*>(text.data());
-  auto end = p + text.size();
-  while (p < end) {
-    Utf8Sequence seq = readSequence(p, end, true);
-    codes.push_back(seq.valid ? seq.code : kReplacementCharacter);
-    p += seq.length;
-  }
-  return codes;
-}
-
 void appendUtf8Of(char32_t c, std::string& out) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -84,38 +68,13 @@ void appendUtf8Of(char32_t c, std::string& out) {
   }
 }
 
-bool isNumber(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// What iconv makes of one byte of the code page, as UTF-8. False when the
-// byte is undefined; incomplete is set when it only begins a longer
-// sequence, as in a code page of more than one byte a character.
-bool convertByte(iconv_t cd, unsigned char byte, std::string& utf8, bool& incomplete) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
-  char in = static_cast<char>(byte);
-  char out[32];
-  char* inPointer = &in;
-  char* outPointer = out;
-  size_t inLeft = 1, outLeft = sizeof out;
-  size_t result = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
-  incomplete = result == static_cast<size_t>(-1) && errno != EILSEQ;
-  if (result == static_cast<size_t>(-1)) return false;
-  iconv(cd, nullptr, nullptr, &outPointer, &outLeft);  // what a stateful code page still holds
-  utf8.assign(out, static_cast<size_t>(outPointer - out));
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<CodePage> CodePage::load(const std::string& name, std::string& error) {
   error.clear();
-  iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1) && isNumber(name)) {
-    cd = iconv_open("UTF-8", ("CP" + name).c_str());
-  }
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  std::array<std::optional<char32_t>, 256> read{};
+  SystemCodePage found = readSystemCodePage(name, read);
+  if (found == SystemCodePage::Unknown) {
     error = "unknown code page '" + name + "'";
     return nullptr;
   }
@@ -123,23 +82,17 @@ std::unique_ptr<CodePage> CodePage::load(const std::string& name, std::string& e
   std::array<char32_t, 256> codes{};
   std::array<bool, 256> defined{};
   std::string utf8;
-  bool singleByte = true, keepsAscii = true;
+  bool keepsAscii = true;
   for (int byte = 0; byte < 256; ++byte) {
-    bool incomplete = false;
-    defined[byte] = convertByte(cd, static_cast<unsigned char>(byte), utf8, incomplete);
-    std::vector<char32_t> converted = codePoints(utf8);
-    if (incomplete || (defined[byte] && converted.size() != 1)) {
-      singleByte = false;
-    } else if (byte < 0x80 && (!defined[byte] || converted[0] != static_cast<char32_t>(byte))) {
-      keepsAscii = false;
-    } else if (defined[byte]) {
-      codes[byte] = converted[0];
-    }
+    defined[byte] = read[byte].has_value();
+    if (byte < 0x80 && read[byte] != static_cast<char32_t>(byte)) keepsAscii = false;
+    if (defined[byte]) codes[byte] = *read[byte];
   }
-  iconv_close(cd);
-  if (!singleByte) error = "'" + name + "' is not a single-byte code page";
-  if (singleByte && !keepsAscii)
+  if (found == SystemCodePage::NotSingleByte) {
+    error = "'" + name + "' is not a single-byte code page";
+  } else if (!keepsAscii) {
     error = "code page '" + name + "' does not keep the ASCII characters";
+  }
   if (!error.empty()) return nullptr;
   // A byte the code page leaves undefined stands for the code point of its
   // own number, as Windows reads it, so that it still reads back; U+FFFD
@@ -310,11 +263,10 @@ size_t DecodingSource::read(char* buffer, size_t n) {
         if (byte < 0 && !failing) {
           // The complete lines before it go first, so that the failing line
           // comes alone.
-          if (const void* lineEnd = memrchr(view.data(), '\n', at)) {
-            text_.consume(static_cast<size_t>(static_cast<const char*>(lineEnd) - view.data()) + 1);
+          if (size_t lineEnd = view.substr(0, at).rfind('\n'); lineEnd != view.npos) {
+            text_.consume(lineEnd + 1);
             // What this read converted holds the same line ends as what it read.
-            auto converted = static_cast<const char*>(memrchr(buffer, '\n', out));
-            return static_cast<size_t>(converted - buffer) + 1;
+            return std::string_view(buffer, out).rfind('\n') + 1;
           }
           failing = true;
         }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,13 +37,22 @@ struct Unreadable {
   size_t length = 0;                     // how many of them; 0 for a character
 };
 
-// The tables of a single-byte code page that keeps ASCII, built once with
-// iconv, and what the conversions to it could not read since that was last
+// What the system's own conversion makes of the code page it knows by name:
+// the character of each byte that the page defines, read one byte at a time.
+// NotSingleByte when some byte begins a longer sequence or stands for more
+// than one character. Linux reads the page with iconv (system_codepage.cpp),
+// Windows with MultiByteToWideChar (windows_codepage.cpp).
+enum class SystemCodePage { Read, Unknown, NotSingleByte };
+SystemCodePage readSystemCodePage(const std::string& name,
+                                  std::array<std::optional<char32_t>, 256>& codes);
+
+// The tables of a single-byte code page that keeps ASCII, built once from
+// readSystemCodePage, and what the conversions to it could not read since that was last
 // reported.
 class CodePage {
  public:
-  // The code page that iconv knows by name (a number alone is also tried
-  // as "CP" and the number). Null, with the reason in error (one line), when
+  // The code page that the system knows by name (a number alone is also
+  // tried as "CP" and the number). Null, with the reason in error (one line), when
   // there is none or it is no single-byte code page that keeps ASCII.
   static std::unique_ptr<CodePage> load(const std::string& name, std::string& error);
 
@@ -171,6 +181,8 @@ class CodePagePlatform : public Platform {
   void removeOnSignal(const std::string& folder) override {
     os_.removeOnSignal(page_.toUtf8(folder));
   }
+  bool isFolderSeparator(char c) override { return os_.isFolderSeparator(c); }
+  bool isRooted(std::string_view name) override { return os_.isRooted(name); }
   std::string lastError() override { return os_.lastError(); }
 
  private:

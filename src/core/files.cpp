@@ -310,14 +310,16 @@ void sendToMessageDevice(const FileAccess& files, std::string_view device,
 
 namespace {
 
-bool isInside(std::string_view folder, std::string_view name) {
+bool isInside(Platform& os, std::string_view folder, std::string_view name) {
   if (!name.starts_with(folder) || name.size() <= folder.size()) return false;
-  return folder.ends_with('/') || name[folder.size()] == '/';
+  return (!folder.empty() && os.isFolderSeparator(folder.back())) ||
+         os.isFolderSeparator(name[folder.size()]);
 }
 
-bool climbsOut(std::string_view name) {
+bool climbsOut(Platform& os, std::string_view name) {
   for (size_t start = 0; start <= name.size();) {
-    size_t end = std::min(name.find('/', start), name.size());
+    size_t end = start;
+    while (end < name.size() && !os.isFolderSeparator(name[end])) ++end;
     if (name.substr(start, end - start) == "..") return true;
     start = end + 1;
   }
@@ -331,24 +333,24 @@ InputFile openConfinedInput(const FileAccess& files, std::string_view templateNa
   refused = false;
   const std::string mapped(mapDeviceName(name));
   if (mapped == "CON") return openNamedInput(files, name);
-  refused = mapped == "PRN" || mapped == "AUX" || mapped.starts_with('/') || climbsOut(mapped);
+  Platform& os = files.os;
+  refused = mapped == "PRN" || mapped == "AUX" || os.isRooted(mapped) || climbsOut(os, mapped);
   if (refused) return {};
   // A template typed at the console (or read from a device) has no folder.
   const std::string_view device = mapDeviceName(templateName);
   refused = device == "CON" || device == "PRN" || device == "AUX";
   if (refused) return {};
-  size_t slash = templateName.rfind('/');
-  std::string folder =
-      slash == std::string_view::npos ? "." : std::string(templateName.substr(0, slash + 1));
-  Platform& os = files.os;
+  size_t folderEnd = templateName.size();
+  while (folderEnd > 0 && !os.isFolderSeparator(templateName[folderEnd - 1])) --folderEnd;
+  std::string folder = folderEnd == 0 ? "." : std::string(templateName.substr(0, folderEnd));
   std::string resolved = os.resolvedName(mapped);
   if (resolved.empty()) return {};  // no such file
   std::string resolvedFolder = os.resolvedName(folder);
-  refused = resolvedFolder.empty() || !isInside(resolvedFolder, resolved);
+  refused = resolvedFolder.empty() || !isInside(os, resolvedFolder, resolved);
   if (refused) return {};
   // The path found inside the folder is opened from the folder, confined to
   // it, so that a link changed in between cannot lead out.
-  const size_t cut = resolvedFolder.size() + (resolvedFolder.ends_with('/') ? 0 : 1);
+  const size_t cut = resolvedFolder.size() + (os.isFolderSeparator(resolvedFolder.back()) ? 0 : 1);
   const Confined inside{resolvedFolder, resolved.substr(cut)};
   return openInput(files, resolved, nullptr, 0, &inside);
 }

@@ -95,6 +95,12 @@ class Platform {
   // in it, which hold no folder) once the output is cut back; "": none.
   virtual void removeOnSignal(const std::string& folder) = 0;
 
+  // How names are written: whether c separates a name's folders ('/'; on
+  // Windows '\\' too), and whether a name starts from a root rather than from
+  // the current folder ("/x"; on Windows also "\\x", "C:x" and "C:\\x").
+  virtual bool isFolderSeparator(char c) { return c == '/'; }
+  virtual bool isRooted(std::string_view name) { return name.starts_with('/'); }
+
   // Why the last open, write or close that failed did so, in the system's
   // words ("No space left on device").
   virtual std::string lastError() = 0;

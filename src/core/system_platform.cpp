@@ -1,3 +1,6 @@
+// The real system on Linux (windows_platform.cpp is the one on Windows).
+#ifndef _WIN32
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -963,3 +966,5 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace vantorell
+
+#endif  // _WIN32

@@ -61,8 +61,10 @@ void OutputSeries::beginDocument(Session& s) {
 void OutputSeries::nameDocument(Session& s) {
   Document& document = documents_.back();
   std::string missing;
+  // Where '\\' separates folders too, the names are Windows names.
+  const std::string_view alsoUnsafe = s.platform.isFolderSeparator('\\') ? kWindowsUnsafe : "";
   std::optional<std::string> fileName =
-      composeFileName(pattern_, documents_.size(), s.program.answersTaken, missing);
+      composeFileName(pattern_, documents_.size(), s.program.answersTaken, missing, alsoUnsafe);
   if (!fileName) {
     refuseName(s, pattern_.folder + "{" + missing + "}",
                "the document of " + describe(s, document.record) + " asks no #input " + missing);

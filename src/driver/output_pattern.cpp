@@ -78,7 +78,7 @@ std::optional<OutputPattern> parseOutputPattern(std::string_view pattern, std::s
   return parsed;
 }
 
-void appendSafeAnswer(std::string& name, std::string_view answer) {
+void appendSafeAnswer(std::string& name, std::string_view answer, std::string_view alsoUnsafe) {
   if (answer.empty()) {
     name.push_back('_');
     return;
@@ -87,12 +87,14 @@ void appendSafeAnswer(std::string& name, std::string_view answer) {
     const auto c = static_cast<unsigned char>(answer[i]);
     const bool control = c < 0x20 || c == 0x7F;
     const bool leading = i == 0 && (c == '.' || c == '-');
-    name.push_back(control || c == '/' || leading ? '_' : answer[i]);
+    const bool unsafe = c == '/' || alsoUnsafe.find(answer[i]) != std::string_view::npos;
+    name.push_back(control || unsafe || leading ? '_' : answer[i]);
   }
 }
 
 std::optional<std::string> composeFileName(const OutputPattern& pattern, size_t number,
-                                           const TakenAnswers& answers, std::string& missing) {
+                                           const TakenAnswers& answers, std::string& missing,
+                                           std::string_view alsoUnsafe) {
   std::string name;
   for (const OutputPattern::Piece& piece : pattern.pieces) {
     if (piece.kind == Kind::Text) {
@@ -110,7 +112,7 @@ std::optional<std::string> composeFileName(const OutputPattern& pattern, size_t 
         missing = piece.text;
         return std::nullopt;
       }
-      appendSafeAnswer(name, taken->second);
+      appendSafeAnswer(name, taken->second, alsoUnsafe);
     }
   }
   return name;

@@ -36,15 +36,20 @@ std::optional<OutputPattern> parseOutputPattern(std::string_view pattern, std::s
 // The answers a document took, by #input name, the last one for a name asked twice.
 using TakenAnswers = std::vector<std::pair<std::string, std::string>>;
 
-// Appends answer as it may stand in a file name: '/', NUL and the other
-// control characters become '_', as does a '.' or '-' at its start; an
-// empty answer is "_". So an answer can neither leave the folder nor make
-// a hidden file or a name that reads as an option.
-void appendSafeAnswer(std::string& name, std::string_view answer);
+// What no file name holds on Windows, beside '/' and the control characters.
+inline constexpr std::string_view kWindowsUnsafe = "\\:*?\"<>|";
 
-// The file name (without the folder) of document number; nothing, with
-// missing set to the name, when the document took no answer for a {NAME}.
+// Appends answer as it may stand in a file name: '/', NUL and the other
+// control characters become '_', as do the characters of alsoUnsafe and a
+// '.' or '-' at its start; an empty answer is "_". So an answer can neither
+// leave the folder nor make a hidden file or a name that reads as an option.
+void appendSafeAnswer(std::string& name, std::string_view answer, std::string_view alsoUnsafe = {});
+
+// The file name (without the folder) of document number, the answers made
+// safe with alsoUnsafe; nothing, with missing set to the name, when the
+// document took no answer for a {NAME}.
 std::optional<std::string> composeFileName(const OutputPattern& pattern, size_t number,
-                                           const TakenAnswers& answers, std::string& missing);
+                                           const TakenAnswers& answers, std::string& missing,
+                                           std::string_view alsoUnsafe = {});
 
 }  // namespace vantorell

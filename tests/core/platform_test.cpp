@@ -4,12 +4,13 @@
 #include "core/platform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace vantorell {
@@ -17,15 +18,14 @@ namespace {
 
 class SystemPlatformFiles : public ::testing::Test {
  protected:
+  // A new folder in the system's temporary one (on Linux and on Windows).
   void SetUp() override {
-    char pattern[] = "/tmp/vantorell-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("vantorell-platform-" + std::to_string(std::random_device()()));
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    dir_ = folder.string();
   }
-  void TearDown() override {
-    for (const char* name : {"work", "other"}) std::remove(path(name).c_str());
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string path(const char* name) const { return dir_ + "/" + name; }
 
@@ -98,6 +98,21 @@ TEST_F(SystemPlatformFiles, AnyReadEmptiesARewoundFile) {
   char buffer[4];
   EXPECT_EQ(source->read(buffer, sizeof buffer), 1u);
   EXPECT_EQ(contents("work"), "");
+}
+
+// Two runs appending to one output: each write lands at the end of the file
+// as it then is, whatever the other wrote since.
+TEST_F(SystemPlatformFiles, AppendedWritesGoToTheEndOfTheFile) {
+  {
+    std::ofstream earlier(path("work"), std::ios::binary);
+    earlier << "earlier\n";
+  }
+  auto first = os_->openFileForWriting(path("work"), true);
+  auto second = os_->openFileForWriting(path("work"), true);
+  write(*first, "one\n");
+  write(*second, "two\n");
+  write(*first, "three\n");
+  EXPECT_EQ(contents("work"), "earlier\none\ntwo\nthree\n");
 }
 
 }  // namespace

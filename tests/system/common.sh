@@ -22,6 +22,20 @@ same() {
   cmp -s "$1" <(printf '%s' "$2")
 }
 
+# stopping_template MESSAGES [DIRECTIVE]: a template of a document of some
+# 400 KB, more than the output buffer holds, with MESSAGES messages to the
+# console in its middle (after DIRECTIVE, if given): with a console that
+# nobody reads, the run stops there once the pipe is full, its document
+# half-written.
+stopping_template() {
+  local i line
+  line=$(printf 'x%.0s' {1..400})
+  if [ $# -gt 1 ]; then echo "$2"; fi
+  for ((i = 0; i < 5000; i++)); do echo "text line $i of the document, long enough to count"; done
+  for ((i = 0; i < $1; i++)); do echo "[[P $line]]"; done
+  echo "the last line"
+}
+
 finish() {
   exit $((failures > 0))
 }

@@ -101,12 +101,7 @@ Dear , from b
 
 # A document half-written (the run stopped by a console nobody reads) after
 # which another program appends: the cut-back removes nothing and says so.
-line=$(printf 'x%.0s' {1..400})
-{
-  for ((i = 0; i < 5000; i++)); do echo "text line $i of the document, long enough to count"; done
-  for ((i = 0; i < 400; i++)); do echo "[[P $line]]"; done
-  echo "the last line"
-} > long.txt
+stopping_template 400 > long.txt
 mkfifo console
 exec 3<> console
 printf 'earlier text\n' > out.txt

@@ -4,20 +4,6 @@
 source "$(dirname "$0")/common.sh"
 set -m  # background runs keep the default action of SIGINT
 
-# A document of some 400 KB, more than the output buffer holds, with messages
-# to the console in its middle: with a console that nobody reads, the run
-# stops there once the pipe is full, its document half-written.
-make_template() {  # MESSAGES [DIRECTIVE]
-  local i line
-  line=$(printf 'x%.0s' {1..400})
-  {
-    if [ $# -gt 1 ]; then echo "$2"; fi
-    for ((i = 0; i < 5000; i++)); do echo "text line $i of the document, long enough to count"; done
-    for ((i = 0; i < $1; i++)); do echo "[[P $line]]"; done
-    echo "the last line"
-  }
-}
-
 size() { stat -c %s "$1"; }
 
 # run_stopped TEMPLATE SIGNAL BEYOND ANSWERS: the run with its console in a pipe
@@ -42,7 +28,7 @@ run_stopped() {
 }
 
 # The first document of the output.
-make_template 400 > one.txt
+stopping_template 400 > one.txt
 for signal in INT TERM HUP; do
   run_stopped one.txt $signal 13 ""
   number=$(kill -l $signal)
@@ -51,7 +37,7 @@ for signal in INT TERM HUP; do
 done
 
 # The second document of a series: the first stays whole.
-make_template 100 '#input NAME,,name' > series.txt
+stopping_template 100 '#input NAME,,name' > series.txt
 printf 'earlier text\n' > whole.txt
 "$binary" --quiet series.txt whole.txt <<< "Ann" > /dev/null 2>&1
 run_stopped series.txt TERM "$(size whole.txt)" $'Ann\nBob'
