@@ -188,9 +188,9 @@ inline void reportUnreadable(Session& s) {
 
 // What opening a file by name uses of the session.
 inline FileAccess filesOf(Session& s) {
-  return FileAccess{s.platform,     s.program.codePage, s.program.names.workFileName,
-                    s.program.kept, s.reporter,         s.program.options.check,
-                    s.program.options.quiet};
+  return FileAccess{
+      s.platform, s.program.codePage,      s.program.names.workFileName, s.program.kept,
+      s.reporter, s.program.options.check, s.program.options.quiet};
 }
 inline InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
                                 size_t copyLimit = 0) {
