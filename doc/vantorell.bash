@@ -1,9 +1,9 @@
 # bash completion for vantorell                               -*- shell-script -*-
 #
-# Completes the options, the values of --codepage, --answers and
-# --answers-separator (after "=" or as the next word, also after a prefix of
-# the option that no other one shares), the devices and file names. It needs
-# nothing from the bash-completion package.
+# Completes the options, the values of --codepage, --answers,
+# --answers-separator and --output-each (after "=" or as the next word, also
+# after a prefix of the option that no other one shares), the devices and file
+# names. It needs nothing from the bash-completion package.
 
 _vantorell() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -34,7 +34,7 @@ _vantorell() {
   # that takes a value.
   local offered="--help --version --seed= --quiet --strict --safe --brief-reports --check
                  --decimal-comma --no-warnings --codepage= --answers=
-                 --answers-separator= -M --"
+                 --answers-separator= --records= --output-each= --force -M --"
   # A long option may be shortened to a prefix that no other one shares
   # ("--cod" for "--codepage"); a whole name stands for itself.
   local names=" ${offered//=/} "
@@ -49,6 +49,12 @@ _vantorell() {
       mapfile -t COMPREPLY < <(compgen -f -- "$value")
       return
       ;;
+    --output-each)
+      # The folder of the pattern; the file name is the user's to write.
+      compopt -o filenames -o nospace 2> /dev/null
+      mapfile -t COMPREPLY < <(compgen -d -S / -- "$value")
+      return
+      ;;
     --codepage)
       mapfile -t COMPREPLY < <(compgen -W "437 850 858 866 1252" -- "$value")
       return
@@ -58,7 +64,7 @@ _vantorell() {
       mapfile -t COMPREPLY < <(compgen -W "tab" -- "$value")
       return
       ;;
-    --seed)
+    --seed | --records)
       COMPREPLY=()
       return
       ;;

@@ -22,7 +22,7 @@ while IFS= read -r -d '' cmd; do
   dir=$(dirname "$cmd")
   seed=$(echo "${dir#"$cases"/}" | tr '/' '_')
   read -r -a arguments < "$cmd" || true
-  flags=0 options=0 template="" output="" answers="" names_only=false value_of=""
+  flags=0 options=0 more_options=0 template="" output="" answers="" names_only=false value_of=""
   for argument in ${arguments[@]+"${arguments[@]}"}; do
     if [ -n "$value_of" ]; then
       # The value of a long option given as the next argument.
@@ -42,6 +42,9 @@ while IFS= read -r -d '' cmd; do
         --seed=*) options=$((options | 32)) ;;
         --safe) options=$((options | 64)) ;;
         --codepage=*) options=$((options | 128)) ;;
+        # The second option byte: the fuzzer's own list and pattern stand for the case's.
+        --records=*) more_options=$((more_options | 64)) ;;
+        --output-each=*) more_options=$((more_options | 128)) ;;
       esac
     elif ! $names_only && [[ $argument == *-* ]]; then
       if [[ $argument == *M* ]]; then flags=$((flags | 4)); fi
@@ -73,9 +76,10 @@ while IFS= read -r -d '' cmd; do
       printf '%s%s\n' "$mark" "$name"
       cat "$file"
     done
-    if [ "$options" -ne 0 ]; then
+    if [ "$options" -ne 0 ] || [ "$more_options" -ne 0 ]; then
       printf '%s--\n' "$mark"
       byte "$options"
+      [ "$more_options" -ne 0 ] && byte "$more_options"
     fi
   } > "$program_corpus/$seed"
   for file in "$dir"/files/*; do

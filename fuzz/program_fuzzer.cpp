@@ -16,7 +16,8 @@
 // 4 --strict; 5 --seed=N; 6 --safe; 7 --codepage=437.
 // Option byte 1: bit 0 the template is t/in.txt, in a folder of its own;
 // 1 standard input is a terminal; 2 --check; 3 --no-warnings;
-// 4 --brief-reports; 5 --decimal-comma.
+// 4 --brief-reports; 5 --decimal-comma; 6 --records=2-3,5- (with an answers
+// file only); 7 --output-each=each-{n:2}.txt in place of the output.
 //
 // A few bytes can rightly ask for much work: lines that macros expand to
 // the bound on a line, over and over through #include and #repeat, reports
@@ -170,9 +171,9 @@ class FuzzPlatform : public MemoryPlatform {
       if (!append && !fatalReported) workFileRefused = true;
     });
   }
-  std::unique_ptr<ByteSink> openPrinter() override {
+  std::unique_ptr<ByteSink> openPrinter(bool quiet) override {
     printerOpened = true;
-    return MemoryPlatform::openPrinter();
+    return MemoryPlatform::openPrinter(quiet);
   }
   std::unique_ptr<ByteSource> openSerialForReading() override {
     serialRead = true;
@@ -203,6 +204,8 @@ struct LongOptions {
   bool noWarnings = false;
   bool briefReports = false;
   bool decimalComma = false;
+  bool records = false;
+  bool outputEach = false;
 
   explicit LongOptions(std::string_view bytes) {
     const uint8_t first = bytes.size() > 0 ? static_cast<uint8_t>(bytes[0]) : 0;
@@ -220,6 +223,8 @@ struct LongOptions {
     noWarnings = (second & 8) != 0;
     briefReports = (second & 16) != 0;
     decimalComma = (second & 32) != 0;
+    records = (second & 64) != 0 && answers != Answers::None;
+    outputEach = (second & 128) != 0;
   }
 
   void addTo(std::vector<std::string>& arguments) const {
@@ -239,6 +244,8 @@ struct LongOptions {
     if (noWarnings) arguments.emplace_back("--no-warnings");
     if (briefReports) arguments.emplace_back("--brief-reports");
     if (decimalComma) arguments.emplace_back("--decimal-comma");
+    if (records) arguments.emplace_back("--records=2-3,5-");
+    if (outputEach) arguments.emplace_back("--output-each=each-{n:2}.txt");
   }
 };
 
@@ -284,6 +291,7 @@ bool isUtf8(std::string_view text) {
 struct ExpectedAnswers {
   bool malformed = false;  // a quote is never closed
   bool dataRows = false;   // a header and at least one row
+  size_t records = 0;      // the data rows
 };
 
 ExpectedAnswers readAnswers(std::string_view text, char separator) {
@@ -292,6 +300,7 @@ ExpectedAnswers readAnswers(std::string_view text, char separator) {
   ExpectedAnswers expected;
   expected.malformed = vantorell::readCsv(input.reader(), separator, table).has_value();
   expected.dataRows = table.size() > 1;
+  expected.records = table.size() > 1 ? table.size() - 1 : 0;
   return expected;
 }
 
@@ -338,14 +347,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (answersFromFile) givenFiles[std::string(kAnswersFile)].assign(sectionText);
 
   const std::string_view outputName = kOutputNames[input.flags & 3];
-  const bool toFile = outputName == "out.txt";
+  const bool toFile = outputName == "out.txt" && !options.outputEach;
   const bool repeat = (input.flags & 4) != 0;
   const bool outputUnwritable = (input.flags & 8) != 0 && toFile;
   std::vector<std::string> arguments;
   if (repeat) arguments.push_back("-M");
   options.addTo(arguments);
   arguments.push_back(templateName);
-  arguments.emplace_back(outputName);
+  if (!options.outputEach) arguments.emplace_back(outputName);
 
   auto run = [&](FuzzPlatform& os) {
     os.serialIn = sectionText;
@@ -362,9 +371,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An answers file that is malformed or holds no data row makes no document.
   ExpectedAnswers expected;
   if (answersGiven) expected = readAnswers(sectionText, options.semicolons ? ';' : ',');
-  const bool documentsDue = !answersGiven || (!expected.malformed && expected.dataRows);
+  // --records=2-3,5- chooses no record of a file with fewer than two.
+  const bool noneChosen = options.records && !expected.malformed && expected.records < 2;
+  const bool documentsDue =
+      !answersGiven || (!expected.malformed && expected.dataRows && !noneChosen);
 
-  if (options.strict || options.check) {
+  if (noneChosen) {
+    require(status == 2 && !os.fatalReported, "--records choosing no record ends with status 2");
+  } else if (options.strict || options.check) {
     // A Fatal report ends the run with status 1, whatever was shown before it;
     // the summary counts every report and warning, also those kept back.
     require(status == (os.fatalReported  ? 1
@@ -392,7 +406,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         status == 1 && os.lastReport.starts_with(
                            std::string("Fatal Error:-\n").append(vantorell::msg::kUnclosedQuote)),
         "an answers file with an unclosed quote ends the run with its Fatal report");
-  } else if (!documentsDue) {
+  } else if (!documentsDue && !noneChosen) {
     require(status == 0, "an answers file without data rows ends the run with status 0");
   }
   if (!documentsDue) {
@@ -406,6 +420,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (status != 1 && toFile && documentsDue && !options.check)
     require(os.files.count("out.txt") == 1, "a finished run leaves its output");
+  if (options.outputEach) {
+    for (const auto& [name, text] : os.files) {
+      require(!name.starts_with(".vantorell-") || givenFiles.count(name) != 0,
+              "a series of files leaves no temporary file, finished or ended by a Fatal report");
+      require(!os.fatalReported || !name.starts_with("each-") || givenFiles.count(name) != 0,
+              "a series ended by a Fatal report gives no file its name");
+    }
+    if (!os.fatalReported && documentsDue && !options.check)
+      require(os.files.count("each-01.txt") == 1, "a finished series leaves its first file");
+  }
 
   os.noteConsoleBeforeReading();  // for a run that ended before any document
   if (options.quiet) {
@@ -430,7 +454,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(!os.serialRead, "under --safe the template does not read the serial port");
     for (const std::string& name : os.namesWritten) {
-      require(name == "TEMP.FIL" || (toFile && name == outputName),
+      require(name == "TEMP.FIL" || (toFile && name == outputName) ||
+                  (options.outputEach && name.starts_with(".vantorell-")),
               "under --safe no file but the output and the work file is written");
     }
     require(!os.printerOpened || outputName == "PRN:",

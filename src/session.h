@@ -37,6 +37,8 @@ struct FileNames {
   std::string outputName;
   std::string workFileName{kWorkFileName};
   std::string messageDevice{kConsoleDevice};
+  // The output is a file that --output-each has just made in its own folder.
+  bool outputIsNew = false;
 };
 
 // Lives for the whole program, across document runs.
@@ -60,6 +62,10 @@ struct ProgramState {
   DirectiveState directives;
   KeptFiles kept;
   MergeAnswers answers;  // --answers: the rows that the #input directives take
+  // --output-each names files by answers: under it, each answer that an
+  // #input took in the current document run, with its name.
+  bool keepsAnswers = false;
+  std::vector<std::pair<std::string, std::string>> answersTaken;
   // Where each line of the work file came from, recorded afresh by every
   // pass 1; kept, like the work file, from one document run to the next.
   OriginLog origins;
@@ -182,8 +188,9 @@ inline void reportUnreadable(Session& s) {
 
 // What opening a file by name uses of the session.
 inline FileAccess filesOf(Session& s) {
-  return FileAccess{s.platform,     s.program.codePage, s.program.names.workFileName,
-                    s.program.kept, s.reporter,         s.program.options.check};
+  return FileAccess{
+      s.platform, s.program.codePage,      s.program.names.workFileName, s.program.kept,
+      s.reporter, s.program.options.check, s.program.options.quiet};
 }
 inline InputFile openNamedInput(Session& s, std::string_view name, FileCopy* copy = nullptr,
                                 size_t copyLimit = 0) {

@@ -141,7 +141,7 @@ class CodePagePlatform : public Platform {
   std::unique_ptr<ByteSink> openFileForWriting(const std::string& name, bool append) override {
     return os_.openFileForWriting(page_.toUtf8(name), append);
   }
-  std::unique_ptr<ByteSink> openPrinter() override { return os_.openPrinter(); }
+  std::unique_ptr<ByteSink> openPrinter(bool quiet) override { return os_.openPrinter(quiet); }
   std::unique_ptr<ByteSource> openSerialForReading() override { return os_.openSerialForReading(); }
   std::unique_ptr<ByteSink> openSerialForWriting() override { return os_.openSerialForWriting(); }
   TextWriter& console() override { return console_; }
@@ -167,6 +167,19 @@ class CodePagePlatform : public Platform {
     std::string resolved;
     if (!page_.fromUtf8(os_.resolvedName(page_.toUtf8(name)), resolved)) return "";
     return resolved;
+  }
+  std::string makeTemporaryFolder(const std::string& folder) override {
+    std::string made;
+    if (!page_.fromUtf8(os_.makeTemporaryFolder(page_.toUtf8(folder)), made)) return "";
+    return made;
+  }
+  bool nameTaken(const std::string& name) override { return os_.nameTaken(page_.toUtf8(name)); }
+  bool moveFile(const std::string& from, const std::string& to, bool replace) override {
+    return os_.moveFile(page_.toUtf8(from), page_.toUtf8(to), replace);
+  }
+  bool removeName(const std::string& name) override { return os_.removeName(page_.toUtf8(name)); }
+  void removeOnSignal(const std::string& folder) override {
+    os_.removeOnSignal(page_.toUtf8(folder));
   }
   bool isFolderSeparator(char c) override { return os_.isFolderSeparator(c); }
   bool isRooted(std::string_view name) override { return os_.isRooted(name); }

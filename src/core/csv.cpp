@@ -1,5 +1,7 @@
 #include "core/csv.h"
 
+#include <algorithm>
+
 namespace vantorell {
 
 namespace {
@@ -99,6 +101,28 @@ void CsvTable::endRecord() {
 size_t CsvTable::firstRecordIndex(std::string_view name) const {
   auto found = firstRecord_.find(name);
   return found == firstRecord_.end() ? std::string_view::npos : found->second;
+}
+
+void MergeAnswers::choose(std::vector<RecordRange> chosen) {
+  chosen_.clear();
+  for (RecordRange range : chosen) {
+    if (range.first >= table.size()) break;
+    range.last = std::min(range.last, table.size() - 1);
+    chosen_.push_back(range);
+  }
+  range_ = 0;
+  row = chosen_.empty() ? table.size() : chosen_[0].first;
+  findNext();
+}
+
+void MergeAnswers::findNext() {
+  nextRange_ = range_;
+  if (chosen_.empty() || range_ >= chosen_.size() || row < chosen_[range_].last) {
+    next_ = row + 1;
+    return;
+  }
+  nextRange_ = range_ + 1;
+  next_ = nextRange_ < chosen_.size() ? chosen_[nextRange_].first : table.size();
 }
 
 }  // namespace vantorell

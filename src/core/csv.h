@@ -60,8 +60,18 @@ struct CsvFault {
 // Returns the fault when a quoted field is never closed.
 std::optional<CsvFault> readCsv(TextReader& input, char separator, CsvTable& table);
 
+// Records first to last of a CSV table, counted from 1, the first after the
+// header row (so a record's number is its index in the table).
+struct RecordRange {
+  static constexpr size_t kToTheEnd = static_cast<size_t>(-1);
+  size_t first = 1;
+  size_t last = kToTheEnd;
+  bool operator==(const RecordRange&) const = default;
+};
+
 // The answers of a mail merge from a CSV file: the header row names the
-// columns, and each document run takes its answers from the next data row.
+// columns, and each document run takes its answers from the next data row
+// that is chosen (every one when no range is).
 struct MergeAnswers {
   CsvTable table;
   size_t row = 1;  // the record that the current document run takes its answers from
@@ -70,11 +80,33 @@ struct MergeAnswers {
   // The column whose header is name (the first, when several are); npos
   // when there is none.
   size_t column(std::string_view name) const { return table.firstRecordIndex(name); }
-  bool rowFollows() const { return row + 1 < table.size(); }
+  // Takes only the records of chosen (ranges in file order, apart), those
+  // past the table's last left out, and starts at the first of them.
+  // Without a call every record is taken.
+  void choose(std::vector<RecordRange> chosen);
+  bool rowFollows() const { return next_ < table.size(); }
   void nextRow() {
-    ++row;
+    row = next_;
     reportedMissing.clear();
+    if (chosen_.empty()) {
+      ++next_;
+    } else {
+      nextChosen();
+    }
   }
+
+ private:
+  // Moves on to the chosen range that holds row, and finds the record after it.
+  void nextChosen() {
+    range_ = nextRange_;
+    findNext();
+  }
+  void findNext();
+
+  std::vector<RecordRange> chosen_;  // empty: every record
+  size_t range_ = 0;                 // the chosen range that holds row
+  size_t next_ = 2;                  // the record after row; table.size() or more when none follows
+  size_t nextRange_ = 0;             // the chosen range that holds next_
 };
 
 }  // namespace vantorell

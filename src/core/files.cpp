@@ -242,7 +242,7 @@ namespace {
 enum class Output { Document, WorkFile, Message };
 
 OutputFile openOutput(const FileAccess& files, std::string_view name, Output output, FileCopy* copy,
-                      size_t copyLimit) {
+                      size_t copyLimit, bool unreachable = false) {
   if (files.writesNothing && output != Output::Message) {
     std::unique_ptr<ByteSink> sink = std::make_unique<DiscardingSink>();
     if (copy != nullptr) sink = std::make_unique<DeferringSink>(std::move(sink), *copy, copyLimit);
@@ -253,9 +253,11 @@ OutputFile openOutput(const FileAccess& files, std::string_view name, Output out
   if (mapped == "CON") return OutputFile(os.console());
   std::unique_ptr<ByteSink> sink;
   if (mapped == "PRN") {
-    sink = os.openPrinter();
+    sink = os.openPrinter(files.quiet);
   } else if (mapped == "AUX") {
     sink = os.openSerialForWriting();
+  } else if (unreachable) {
+    sink = os.openFileForWriting(mapped, true);
   } else {
     syncKeptFiles(files);
     sink =
@@ -286,7 +288,7 @@ OutputFile openOutput(const FileAccess& files, std::string_view name, Output out
 OutputFile openNamedOutput(const FileAccess& files, std::string_view name, OpenMode mode,
                            FileCopy* copy, size_t copyLimit) {
   return openOutput(files, name, mode == OpenMode::Write ? Output::WorkFile : Output::Document,
-                    copy, copyLimit);
+                    copy, copyLimit, mode == OpenMode::AppendNew);
 }
 
 void sendToMessageDevice(const FileAccess& files, std::string_view device,

@@ -12,8 +12,11 @@
 
 namespace vantorell {
 
-// Write is the work file's mode (pass 1), Append the document's.
-enum class OpenMode { Read, Write, Append };
+// Write is the work file's mode (pass 1), Append the document's; AppendNew
+// appends to a document that the run has just made in a folder of its own,
+// which no other name can reach, so nothing held back must reach the files
+// before it opens.
+enum class OpenMode { Read, Write, Append, AppendNew };
 
 // What was read from or written to a file, kept while it stays small.
 struct FileCopy {
@@ -170,6 +173,7 @@ struct FileAccess {
   // --check: the document and the work file are written nowhere (the work
   // file's copy is kept whole), and messages go only to the console.
   bool writesNothing = false;
+  bool quiet = false;  // --quiet: the print spooler's own words stay off standard output
 };
 
 // With copy given, what is read is also kept there while it stays within
@@ -179,8 +183,9 @@ InputFile openNamedInput(const FileAccess& files, std::string_view name, FileCop
 // With copy given, what is written is kept there while it stays within
 // copyLimit bytes, and reaches the file only when the output is synced,
 // outgrows the copy, or is closed. The work file (Write) is opened through
-// openWorkFile; a regular file opened as the document (Append) is marked to
-// be cut back to its size at opening, until OutputFile::markEnd moves the mark.
+// openWorkFile; a regular file opened as the document (Append, AppendNew) is
+// marked to be cut back to its size at opening, until OutputFile::markEnd
+// moves the mark.
 OutputFile openNamedOutput(const FileAccess& files, std::string_view name, OpenMode mode,
                            FileCopy* copy = nullptr, size_t copyLimit = 0);
 // Under --safe, the template reads only the console and files inside its

@@ -129,8 +129,35 @@ std::string MemoryPlatform::resolvedName(const std::string& name) {
   return exists ? "/" + resolved : "";
 }
 
-std::unique_ptr<ByteSink> MemoryPlatform::openPrinter() {
+std::unique_ptr<ByteSink> MemoryPlatform::openPrinter(bool /*quiet*/) {
   return std::make_unique<StringSink>(printed, nullptr);
+}
+
+std::string MemoryPlatform::makeTemporaryFolder(const std::string& folder) {
+  std::string made = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
+  return made.append(".vantorell-").append(std::to_string(++temporaryFolders_));
+}
+
+bool MemoryPlatform::nameTaken(const std::string& name) {
+  auto below = files.lower_bound(name + "/");
+  return files.count(name) != 0 || (below != files.end() && below->first.starts_with(name + "/"));
+}
+
+bool MemoryPlatform::moveFile(const std::string& from, const std::string& to, bool replace) {
+  auto found = files.find(from);
+  if (found == files.end() || (!replace && nameTaken(to))) {
+    lastError_ = found == files.end() ? "No such file or directory" : "File exists";
+    return false;
+  }
+  std::string text = std::move(found->second);
+  files.erase(found);
+  files[to] = std::move(text);
+  return true;
+}
+
+bool MemoryPlatform::removeName(const std::string& name) {
+  files.erase(name);
+  return true;
 }
 
 std::unique_ptr<ByteSource> MemoryPlatform::openSerialForReading() {

@@ -36,7 +36,7 @@ class MemoryPlatform : public Platform {
   // The file of folder/relative, when its name resolves inside folder.
   std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
                                              const std::string& relative) override;
-  std::unique_ptr<ByteSink> openPrinter() override;
+  std::unique_ptr<ByteSink> openPrinter(bool quiet) override;
   std::unique_ptr<ByteSource> openSerialForReading() override;
   std::unique_ptr<ByteSink> openSerialForWriting() override;
   TextWriter& console() override { return console_; }
@@ -56,10 +56,18 @@ class MemoryPlatform : public Platform {
   // which a name read may also begin) before the name with its "." and ".."
   // parts worked out; a folder exists when a file's name starts with it.
   std::string resolvedName(const std::string& name) override;
+  // Folders exist as the starts of the files' names: a temporary folder is
+  // only a name, "folder/.vantorell-N" with N new for each.
+  std::string makeTemporaryFolder(const std::string& folder) override;
+  bool nameTaken(const std::string& name) override;
+  bool moveFile(const std::string& from, const std::string& to, bool replace) override;
+  bool removeName(const std::string& name) override;
+  void removeOnSignal(const std::string& /*folder*/) override {}  // no signal ends it
   std::string lastError() override { return lastError_; }
 
  private:
   std::string lastError_;
+  int temporaryFolders_ = 0;
   std::string consoleOut_;
   TextWriter console_;
   TextReader consoleInput_;

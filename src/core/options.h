@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/csv.h"
 
 namespace vantorell {
 
@@ -21,6 +24,11 @@ struct Options {
   bool briefReports = false;    // --brief-reports: the one-line forms of reports alone
   bool check = false;           // --check: every pass and document, no document written
   bool decimalComma = false;    // --decimal-comma: answers and fields use a decimal comma
+
+  std::string records;                     // --records=LIST as given; empty: every record
+  std::vector<RecordRange> chosenRecords;  // what --records chooses, in file order
+  std::string outputEach;  // --output-each=PATTERN; empty: the documents go to one output
+  bool force = false;      // --force: --output-each replaces files that exist
 };
 
 }  // namespace vantorell

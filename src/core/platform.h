@@ -52,8 +52,9 @@ class Platform {
   // it is opened. Null when it cannot be opened or leads out.
   virtual std::unique_ptr<ByteSource> openFileInside(const std::string& folder,
                                                      const std::string& relative) = 0;
-  // The printer: hands what is written to the print spooler.
-  virtual std::unique_ptr<ByteSink> openPrinter() = 0;
+  // The printer: hands what is written to the print spooler; quiet: what the
+  // spooler itself says on standard output ("request id is ...") is dropped.
+  virtual std::unique_ptr<ByteSink> openPrinter(bool quiet) = 0;
   // The first serial port.
   virtual std::unique_ptr<ByteSource> openSerialForReading() = 0;
   virtual std::unique_ptr<ByteSink> openSerialForWriting() = 0;
@@ -76,6 +77,23 @@ class Platform {
   // The absolute name, free of symbolic links, "." and "..", of an existing
   // file or folder; empty when name reaches none.
   virtual std::string resolvedName(const std::string& name) = 0;
+
+  // The files of an output series, written under names of their own and
+  // given theirs at its end. makeTemporaryFolder makes a new folder inside
+  // folder ("" is the current one) that no other run uses, and gives its name;
+  // empty when it cannot be made.
+  virtual std::string makeTemporaryFolder(const std::string& folder) = 0;
+  // True when name is taken, by anything: a file, a folder, a link (even one
+  // that leads nowhere).
+  virtual bool nameTaken(const std::string& name) = 0;
+  // Gives the file from the name to; without replace this fails when to is
+  // taken, with it what had the name goes.
+  virtual bool moveFile(const std::string& from, const std::string& to, bool replace) = 0;
+  // Removes a file or an empty folder.
+  virtual bool removeName(const std::string& name) = 0;
+  // A signal that ends the program removes the folder named (and the files
+  // in it, which hold no folder) once the output is cut back; "": none.
+  virtual void removeOnSignal(const std::string& folder) = 0;
 
   // How names are written: whether c separates a name's folders ('/'; on
   // Windows '\\' too), and whether a name starts from a root rather than from

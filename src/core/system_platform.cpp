@@ -1,6 +1,7 @@
 // The real system on Linux (windows_platform.cpp is the one on Windows).
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pwd.h>
@@ -56,6 +57,34 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_al
                   std::atomic<const char*>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 
+// The temporary folder of an output series, which a signal ending the
+// program removes, and whether one is named there. The name is written only
+// while no folder is guarded, so the handler never reads it half-written.
+char guardedFolder[PATH_MAX];
+std::atomic<bool> folderGuarded{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the signal handler may only use lock-free atomics");
+
+// Async-signal-safe: the files of the guarded folder, read with the system
+// call itself, then the folder.
+void removeGuardedFolder() {
+  if (!folderGuarded.load()) return;
+  int folder = ::open(guardedFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  alignas(8) char entries[4096];
+  for (ssize_t got; (got = ::getdents64(folder, entries, sizeof entries)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      ::unlinkat(folder, name, 0);
+    }
+  }
+  ::close(folder);
+  ::rmdir(guardedFolder);
+}
+
 // Async-signal-safe calls only: the finished documents held back go to the
 // file (under its lock, as one piece), or the file loses the run's bytes of
 // the document it was in the middle of, when nothing another program wrote
@@ -79,6 +108,7 @@ extern "C" void cutBackAndEnd(int signal) {
       if (n <= 0) break;
       done += n;
     }
+    removeGuardedFolder();
     ::raise(signal);
   }
   off_t start = guardedStart.load();
@@ -92,6 +122,7 @@ extern "C" void cutBackAndEnd(int signal) {
       [[maybe_unused]] ssize_t ignored = ::write(2, note->data(), note->size());
     }
   }
+  removeGuardedFolder();
   ::raise(signal);
 }
 
@@ -753,7 +784,7 @@ class SystemPlatform : public Platform {
     return std::make_unique<WorkFileSink>(fd, folderFd, workFile_, lastError_);
   }
 
-  std::unique_ptr<ByteSink> openPrinter() override {
+  std::unique_ptr<ByteSink> openPrinter(bool quiet) override {
     std::string spooler = findSpooler();
     if (spooler.empty()) {
       lastError_ = std::string(msg::kSpoolerNotStarted).append(msg::kSpoolerNotFound);
@@ -764,6 +795,8 @@ class SystemPlatform : public Platform {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    // Its "request id is ..." would land among the console text a script reads.
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     char arg0[] = "lp";
     char* argv[] = {arg0, nullptr};
     pid_t pid = -1;
@@ -811,6 +844,56 @@ class SystemPlatform : public Platform {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr),
                                                          &std::free);
     return resolved ? std::string(resolved.get()) : "";
+  }
+
+  std::string makeTemporaryFolder(const std::string& folder) override {
+    std::string name = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
+    name.append(".vantorell-XXXXXX");
+    if (!isPathName(name)) {
+      refuseName();
+      return "";
+    }
+    if (::mkdtemp(name.data()) == nullptr) {
+      failed();
+      return "";
+    }
+    return name;
+  }
+
+  bool nameTaken(const std::string& name) override {
+    struct stat status {};
+    return isPathName(name) && ::lstat(name.c_str(), &status) == 0;
+  }
+
+  bool moveFile(const std::string& from, const std::string& to, bool replace) override {
+    if (!isPathName(from) || !isPathName(to)) {
+      refuseName();
+      return false;
+    }
+    bool moved = false;
+    if (replace) {
+      moved = ::rename(from.c_str(), to.c_str()) == 0;
+    } else {
+      moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+      // A file system without the flag: a new link fails as well when the name is taken.
+      if (!moved && (errno == EINVAL || errno == ENOSYS) && ::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        moved = true;
+      }
+    }
+    if (!moved) failed();
+    return moved;
+  }
+
+  bool removeName(const std::string& name) override {
+    return isPathName(name) && ::remove(name.c_str()) == 0;
+  }
+
+  void removeOnSignal(const std::string& folder) override {
+    folderGuarded.store(false);
+    if (folder.empty() || folder.size() >= sizeof guardedFolder || !isPathName(folder)) return;
+    std::memcpy(guardedFolder, folder.c_str(), folder.size() + 1);
+    folderGuarded.store(true);
   }
 
   std::string lastError() override { return lastError_; }

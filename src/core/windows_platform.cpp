@@ -760,7 +760,8 @@ class WindowsPlatform : public Platform {
     return openedForReading(handle);
   }
 
-  std::unique_ptr<ByteSink> openPrinter() override {
+  // The printer's own words never reach standard output here.
+  std::unique_ptr<ByteSink> openPrinter(bool /*quiet*/) override {
     if (!spooler_.load()) return failed(GetLastError());
     DWORD size = 0;
     spooler_.getDefaultPrinter(nullptr, &size);
@@ -829,6 +830,49 @@ class WindowsPlatform : public Platform {
                  ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     return drive || (!name.empty() && isFolderSeparator(name[0]));
   }
+
+  // A folder named by the process and a count, made new (never one that exists).
+  std::string makeTemporaryFolder(const std::string& folder) override {
+    std::string base = folder.empty() || isFolderSeparator(folder.back()) ? folder : folder + "/";
+    base.append(".vantorell-").append(std::to_string(GetCurrentProcessId())).append("-");
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      std::string name = base + std::to_string(attempt);
+      std::wstring wide;
+      if (!wideOf(name, wide)) return "";
+      if (CreateDirectoryW(wide.c_str(), nullptr)) return name;
+      if (GetLastError() != ERROR_ALREADY_EXISTS) {
+        failed(GetLastError());
+        return "";
+      }
+    }
+    failed(ERROR_ALREADY_EXISTS);
+    return "";
+  }
+
+  bool nameTaken(const std::string& name) override {
+    std::wstring wide;
+    return wideOf(name, wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  // Without replace, a name that is taken makes the move fail.
+  bool moveFile(const std::string& from, const std::string& to, bool replace) override {
+    std::wstring source, target;
+    if (!wideOf(from, source) || !wideOf(to, target)) return false;
+    if (MoveFileExW(source.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+      return true;
+    }
+    failed(GetLastError());
+    return false;
+  }
+
+  bool removeName(const std::string& name) override {
+    std::wstring wide;
+    if (!wideOf(name, wide)) return false;
+    return DeleteFileW(wide.c_str()) || RemoveDirectoryW(wide.c_str());
+  }
+
+  // A console event leaves the temporary folder of a series behind here.
+  void removeOnSignal(const std::string& /*folder*/) override {}
 
   std::string lastError() override { return lastError_; }
 

@@ -115,6 +115,13 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
                    columnList(answers.table));
 }
 
+// Keeps the answer that names a file of --output-each; out of line, since
+// a merge into one output never comes here.
+[[gnu::noinline, gnu::cold]] void keepAnswer(Session& s, std::string_view name,
+                                             const std::string& answer) {
+  s.program.answersTaken.emplace_back(name, answer);
+}
+
 // An answer that is a number written with a decimal comma: --decimal-comma
 // takes it with a decimal point, for fields to calculate with; without it,
 // an answer from a CSV file draws a warning, since a field reads it as a list.
@@ -189,6 +196,8 @@ void inputDirective(Session& s, std::string& line, Argument argument) {
   if (answer.find(',') != std::string::npos) takeDecimalComma(s, name, answer, fromFile);
   if (answer.empty()) answer = s.program.directives.defaultAnswer;
   if (s.program.macros.macrosDefined()) expandMacros(s, answer);
+  if (s.program.keepsAnswers) [[unlikely]]
+    keepAnswer(s, name, answer);
 
   // The answer takes the place of the template's first "$I", the parts of
   // the template put around it where it stands; a template without one is

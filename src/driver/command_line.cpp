@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/platform.h"
+#include "driver/output_pattern.h"
+#include "driver/record_list.h"
 
 namespace vantorell {
 
@@ -69,6 +71,36 @@ void takeSeed(CommandLine& line, const std::string& value) {
   }
 }
 
+void takeRecords(CommandLine& line, const std::string& value) {
+  std::string why;
+  std::optional<std::vector<RecordRange>> chosen = parseRecordList(value, why);
+  if (!chosen) return refuse(line, "invalid record list '" + value + "': " + why);
+  line.options.records = value;
+  line.options.chosenRecords = std::move(*chosen);
+}
+
+void takeOutputEach(CommandLine& line, const std::string& value) {
+  std::string why;
+  if (!parseOutputPattern(value, why)) {
+    refuse(line, "invalid pattern '" + value + "' of --output-each: " + why);
+  }
+  line.options.outputEach = value;
+}
+
+// The options that only make sense together, once all are read.
+void checkCombinations(CommandLine& line) {
+  const Options& o = line.options;
+  if (!o.records.empty() && o.answersFile.empty()) {
+    refuse(line,
+           "option '--records' chooses records of an --answers file; lines typed or piped "
+           "under -M are not records");
+  } else if (!o.outputEach.empty() && line.outputGiven) {
+    refuse(line, "option '--output-each' names the output files; give no OUTPUT after TEMPLATE");
+  } else if (o.force && o.outputEach.empty()) {
+    refuse(line, "option '--force' replaces the files of --output-each, which is not given");
+  }
+}
+
 // The first of --help and --version decides what is printed.
 void askFor(CommandLine& line, CommandLine::Action action) {
   if (line.action == CommandLine::Action::Run) line.action = action;
@@ -113,11 +145,22 @@ constexpr OptionRow kOptionTable[] = {
      "take answers written with a decimal comma (12,67 or 1.234,56) as numbers, and write a "
      "decimal comma in the numbers of fields",
      [](CommandLine& line, const std::string&) { line.options.decimalComma = true; }},
+    {"--force", "", "let --output-each replace files that exist",
+     [](CommandLine& line, const std::string&) { line.options.force = true; }},
     {"--no-warnings", "", "show no warnings and count none",
      [](CommandLine& line, const std::string&) { line.options.noWarnings = true; }},
+    {"--output-each", "PATTERN",
+     "write each document of the series to a file of its own, named by PATTERN: {n} is its "
+     "number from 1, {n:3} padded to three digits, {NAME} the answer #input NAME took; no "
+     "OUTPUT is then given",
+     takeOutputEach},
     {"--quiet", "",
      "no banner and no progress stars; #input prompts only when standard input is a terminal",
      [](CommandLine& line, const std::string&) { line.options.quiet = true; }},
+    {"--records", "LIST",
+     "take only the records LIST names of the --answers file, counted from 1, the first row "
+     "under the header: 3, 1-10, 5- (to the end), 1,4,7-9",
+     takeRecords},
     {"--safe", "",
      "run a template from someone else: no message device but CON:, #include only inside the "
      "template's folder",
@@ -222,8 +265,8 @@ std::string helpText() {
       "\n"
       "Exit status: 0 when the document was written; 1 after a Fatal report;\n"
       "2 when reports or warnings were shown under --strict or --check, for a wrong\n"
-      "long option or value, or for a code page that cannot be used or a name that\n"
-      "it cannot hold.\n";
+      "long option or value, for --records choosing no record of the file, or for a\n"
+      "code page that cannot be used or a name that it cannot hold.\n";
   return help;
 }
 
@@ -273,6 +316,7 @@ CommandLine parseCommandLine(Platform& os, const std::vector<std::string>& argum
       line.outputGiven = true;
     }
   }
+  if (line.action == CommandLine::Action::Run) checkCombinations(line);
   return line;
 }
 

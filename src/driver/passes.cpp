@@ -173,7 +173,10 @@ void openPassFiles(Session& s, std::string_view inputName, std::string_view outp
   if (toWorkFile) {
     s.pass.output = &openWorkFile(s, outputName);
   } else {
-    if (!kept.document) kept.document = openNamedOutput(s, outputName, outputMode);
+    if (!kept.document) {
+      const bool isNew = s.program.names.outputIsNew;
+      kept.document = openNamedOutput(s, outputName, isNew ? OpenMode::AppendNew : outputMode);
+    }
     s.pass.output = &kept.document;
   }
   if (!*s.pass.output) reportFatal(s, msg::kCannotOpenOutput);
@@ -242,10 +245,14 @@ void processFile(Session& s) {
 
 }  // namespace
 
+void closeDocument(Session& s) {
+  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
+}
+
 void closeKeptFiles(Session& s) {
   s.program.kept.documentsDone = true;
   if (!s.program.kept.workFile.close()) reportFatal(s, msg::kCannotWriteWorkFile);
-  if (!s.program.kept.document.close()) reportFatal(s, msg::kCannotWriteOutput);
+  closeDocument(s);
 }
 
 void passOne(Session& s) {

@@ -14,6 +14,8 @@ void passTwo(Session& s);
 // Pass 3: the work file evaluated once more and appended to the document.
 void passThree(Session& s);
 
+// Closes the document's output; a Fatal report when it could not be written.
+void closeDocument(Session& s);
 // Closes what stays open from one document run to the next.
 void closeKeptFiles(Session& s);
 

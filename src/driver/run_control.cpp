@@ -8,6 +8,7 @@
 #include "directives/macro_table.h"
 #include "driver/answers_file.h"
 #include "driver/command_line.h"
+#include "driver/output_each.h"
 #include "driver/passes.h"
 #include "expr/symbol_table.h"
 #include "expr/warnings.h"
@@ -44,7 +45,7 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
   if (line.options.codepage.empty()) return;
   std::string error;
   page = CodePage::load(line.options.codepage, error);
-  for (std::string* name : {&line.inputName, &line.outputName}) {
+  for (std::string* name : {&line.inputName, &line.outputName, &line.options.outputEach}) {
     std::string converted;
     if (!page) break;
     if (!page->fromUtf8(*name, converted)) {
@@ -61,14 +62,16 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
 }
 
 // Asks for the names the command line did not give; without an input name
-// the output name is asked for too.
+// the output name is asked for too, unless --output-each names the outputs.
 void promptForNames(Session& s, bool inputGiven, bool outputGiven) {
   TextWriter& console = s.platform.console();
   if (!inputGiven) {
     console.write(msg::kInputPrompt);
     readConsoleLine(s, s.program.names.inputName);
   }
-  if (!inputGiven || !outputGiven) {
+  if (!s.program.options.outputEach.empty()) {
+    if (!inputGiven) console.write(msg::kAfterPrompts);
+  } else if (!inputGiven || !outputGiven) {
     console.write(msg::kOutputPrompt);
     readConsoleLine(s, s.program.names.outputName);
     console.write(msg::kAfterPrompts);
@@ -108,8 +111,9 @@ void warnEmptyLastDocument(Session& s, int64_t document) {
 }
 
 // The documents of the command line, on a fresh Session whose state starts
-// at its members' defaults.
-void runDocuments(Session& s, const CommandLine& line) {
+// at its members' defaults; series, when --output-each gives each its file.
+// Returns the status for a command line that cannot make a document (0 or 2).
+int runDocuments(Session& s, const CommandLine& line, OutputSeries* series) {
   s.program.options = line.options;
   s.program.closestMacroName = &closestMacro;
   s.reporter.configure(line.options.briefReports, !line.options.noWarnings,
@@ -121,13 +125,18 @@ void runDocuments(Session& s, const CommandLine& line) {
   resetCalculator(s);
   seedRandom(s);
   printBanner(s);
-  if (!s.program.options.answersFile.empty() && !readAnswersFile(s)) return;
+  if (!s.program.options.answersFile.empty()) {
+    const AnswersRead read = readAnswersFile(s);
+    if (read == AnswersRead::NoChosenRecord) return kUsageStatus;
+    if (read == AnswersRead::NoDocument) return 0;
+  }
+  if (series != nullptr) series->start(s);
   // Under -M the documents go on while the last answer read left more to
   // come. A run that reads no answer ends the series as well: the next runs
   // could read none either, and would repeat without end.
   int64_t documents = 0;
   do {
-    runDocument(s);
+    runDocument(s, series);
     ++documents;
     if (documents > 1 && s.run.typedAnswers > 0 && s.run.answersPastEnd == s.run.typedAnswers) {
       warnEmptyLastDocument(s, documents);
@@ -135,6 +144,8 @@ void runDocuments(Session& s, const CommandLine& line) {
     s.program.answers.nextRow();  // under --answers each run takes the next row
   } while (s.program.moreInput && s.run.inputRead && s.program.options.repeat);
   closeKeptFiles(s);
+  if (series != nullptr) series->finish(s);
+  return 0;
 }
 
 // At the end of a document run: the document goes to the output whole, and
@@ -154,8 +165,8 @@ void cutBackDocument(Session& s) {
 }
 
 // Writes the line after the Fatal report with message that names the file
-// and says why it failed.
-void explainFatal(Session& s, std::string_view message) {
+// and says why it failed; series, when given, names the document's file.
+void explainFatal(Session& s, std::string_view message, const OutputSeries* series) {
   const FileNames& names = s.program.names;
   std::string line(msg::kNote);
   // The answers file's reports name it and leave the reason to this line.
@@ -172,7 +183,8 @@ void explainFatal(Session& s, std::string_view message) {
       line.append(msg::withName(msg::kDocumentsWhole, names.outputName));
     }
   } else if (message == msg::kCannotWriteOutput) {
-    line.append(msg::withName(msg::kWhyCannotWriteOutput, names.outputName));
+    const std::string& output = series ? series->documentName(names.outputName) : names.outputName;
+    line.append(msg::withName(msg::kWhyCannotWriteOutput, output));
     line.append(s.platform.lastError());
   } else {
     return;
@@ -183,12 +195,15 @@ void explainFatal(Session& s, std::string_view message) {
 
 }  // namespace
 
-void runDocument(Session& s) {
+void runDocument(Session& s, OutputSeries* series) {
   s.run = DocumentRun{};
+  if (series != nullptr) series->beginDocument(s);
   passOne(s);
+  if (series != nullptr) series->nameDocument(s);
   passTwo(s);
   passThree(s);
   markDocumentEnd(s);
+  if (series != nullptr) series->endDocument(s);
 }
 
 int runProgram(Platform& os, const std::vector<std::string>& arguments) {
@@ -220,10 +235,18 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
   {
     std::optional<CodePagePlatform> inCodePage;
     if (page) inCodePage.emplace(os, *page);
-    auto s = std::make_unique<Session>(inCodePage ? *inCodePage : os, limits);
+    Platform& platform = inCodePage ? *inCodePage : os;
+    std::optional<OutputSeries> series;
+    if (!line.options.outputEach.empty()) {
+      std::string why;  // the pattern was read once already, as the command line gave it
+      series.emplace(*parseOutputPattern(line.options.outputEach, why), line.options.force,
+                     !line.options.check);
+    }
+    auto s = std::make_unique<Session>(platform, limits);
     s->program.codePage = page.get();
+    s->program.keepsAnswers = series && series->usesAnswers();
     try {
-      runDocuments(*s, line);
+      status = runDocuments(*s, line, series ? &*series : nullptr);
       s->reporter.summary();
       const ReportTally& tally = s->reporter.tally();
       const Options& o = s->program.options;
@@ -231,8 +254,9 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
         status = kUsageStatus;
       }
     } catch (const FatalExit& fatal) {
-      explainFatal(*s, fatal.message);
+      explainFatal(*s, fatal.message, series ? &*series : nullptr);
       cutBackDocument(*s);
+      s.reset();  // closes every file, so that a series can remove its own
       status = 1;
     } catch (const std::bad_alloc&) {
       cutBackDocument(*s);
@@ -241,6 +265,7 @@ int runProgram(Platform& os, const std::vector<std::string>& arguments, const Li
       os.writeError(std::string(msg::kFatalHeading).append(msg::kOutOfMemory));
       status = 1;
     }
+    if (status == 1 && series) series->abandon(platform);
   }
   os.console().flush();
   return status;

@@ -7,6 +7,7 @@
 
 namespace vantorell {
 
+class OutputSeries;
 class Platform;
 struct Session;
 struct Limits;
@@ -16,7 +17,8 @@ struct Limits;
 int runProgram(Platform& os, const std::vector<std::string>& arguments);
 int runProgram(Platform& os, const std::vector<std::string>& arguments, const Limits& limits);
 
-// One document run: pass 1, pass 2 (one to five times) and pass 3.
-void runDocument(Session& s);
+// One document run: pass 1, pass 2 (one to five times) and pass 3; series,
+// when given, names the document's own file.
+void runDocument(Session& s, OutputSeries* series = nullptr);
 
 }  // namespace vantorell

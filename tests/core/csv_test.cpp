@@ -174,3 +174,44 @@ TEST(MergeAnswers, FirstOfEqualHeadersAndAHeaderReadAgain) {
 
 }  // namespace
 }  // namespace vantorell
+
+namespace vantorell {
+namespace {
+
+// The records a merge takes from a table of five, one per document run.
+std::vector<size_t> rowsTaken(const std::vector<RecordRange>& chosen) {
+  InputFile input = openTextInput("Name\nA\nB\nC\nD\nE\n");
+  MergeAnswers answers;
+  EXPECT_EQ(readCsv(input.reader(), ',', answers.table), std::nullopt);
+  if (!chosen.empty()) answers.choose(chosen);
+  std::vector<size_t> rows;
+  for (;;) {
+    rows.push_back(answers.row);
+    if (!answers.rowFollows()) return rows;
+    answers.nextRow();
+  }
+}
+
+TEST(MergeAnswers, ChosenRecordsInFileOrder) {
+  constexpr size_t kEnd = RecordRange::kToTheEnd;
+  struct Case {
+    std::vector<RecordRange> chosen;
+    std::vector<size_t> rows;
+  };
+  const Case cases[] = {
+      {{}, {1, 2, 3, 4, 5}},
+      {{{3, 3}}, {3}},
+      {{{2, 4}}, {2, 3, 4}},
+      {{{4, kEnd}}, {4, 5}},
+      {{{1, 1}, {3, 3}, {5, 5}}, {1, 3, 5}},
+      {{{1, 2}, {4, 9}}, {1, 2, 4, 5}},  // past the table's last record: left out
+      {{{5, 5}, {7, 9}}, {5}},
+      {{{1, 1}, {5, kEnd}}, {1, 5}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(rowsTaken(cases[i].chosen), cases[i].rows) << "case " << i;
+  }
+}
+
+}  // namespace
+}  // namespace vantorell

@@ -28,7 +28,7 @@ struct MemoryRunSetup {
   std::string serialIn;                      // what the port AUX gives
   std::map<std::string, std::string> files;  // beside the template "in.txt"
   std::vector<std::string> options;          // before the file names, e.g. "-M"
-  std::string outputName = "out.txt";
+  std::string outputName = "out.txt";        // empty: no OUTPUT argument (for --output-each)
   long long diskSpace = -1;
   std::vector<std::string> unwritable;
   Limits limits;
@@ -44,7 +44,7 @@ inline MemoryRun runInMemory(const MemoryRunSetup& setup) {
   run.os->diskSpace = setup.diskSpace;
   std::vector<std::string> arguments = setup.options;
   arguments.push_back("in.txt");
-  arguments.push_back(setup.outputName);
+  if (!setup.outputName.empty()) arguments.push_back(setup.outputName);
   run.status = runProgram(*run.os, arguments, setup.limits);
   return run;
 }

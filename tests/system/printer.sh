@@ -31,6 +31,21 @@ check "a printed document ends with status 0" test $? -eq 0
 check "the document is one job" same jobs $'job\n'
 check "the job holds the document" same job0 $'a printed line\n'
 
+# A spooler that says on standard output which request it made, as lp does:
+# under --quiet its line stays out of standard output (a document sent to
+# CON: is exactly the document), without it the line shows as before.
+mkdir talking
+printf '#!/bin/sh\ncat > /dev/null\necho "request id is pdf-7 (1 file(s))"\n' > talking/lp
+chmod +x talking/lp
+printf 'to the console\n[[M PRN:]]\n[[P printed ]]\n' > both.txt
+env "PATH=$scratch/talking:/usr/bin:/bin" "$binary" --quiet both.txt CON: > quiet.out 2> /dev/null
+check "--quiet: the console holds the document alone" \
+  same quiet.out "$(printf 'to the console\n%10s\n%14s' '' '')"$'\n'
+env "PATH=$scratch/talking:/usr/bin:/bin" "$binary" --quiet doc.txt PRN: > quiet.out 2> /dev/null
+check "--quiet: nothing on standard output for a printed document" same quiet.out ""
+env "PATH=$scratch/talking:/usr/bin:/bin" "$binary" doc.txt PRN: < /dev/null > loud.out 2> /dev/null
+check "without --quiet the spooler's line shows" grep -q "^request id is pdf-7" loud.out
+
 # With no absolute folder of PATH holding lp, the printer cannot be opened.
 env PATH=.: "$binary" --quiet doc.txt PRN: > /dev/null 2> err.txt
 check "no spooler: status 1" test $? -eq 1
