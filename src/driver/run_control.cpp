@@ -62,14 +62,15 @@ void loadCodePage(CommandLine& line, std::unique_ptr<CodePage>& page) {
 }
 
 // Asks for the names the command line did not give; without an input name
-// the output name is asked for too, unless --output-each names the outputs.
+// the output name is asked for too, unless --output-each names the outputs
+// or --check writes none.
 void promptForNames(Session& s, bool inputGiven, bool outputGiven) {
   TextWriter& console = s.platform.console();
   if (!inputGiven) {
     console.write(msg::kInputPrompt);
     readConsoleLine(s, s.program.names.inputName);
   }
-  if (!s.program.options.outputEach.empty()) {
+  if (!s.program.options.outputEach.empty() || s.program.options.check) {
     if (!inputGiven) console.write(msg::kAfterPrompts);
   } else if (!inputGiven || !outputGiven) {
     console.write(msg::kOutputPrompt);
