@@ -88,7 +88,7 @@ TEST(OutputPattern, AnswersMadeSafe) {
 // Windows names hold none of \ : * ? " < > |, and '\' separates folders there.
 TEST(OutputPattern, WindowsNamesMadeSafe) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a\\b", "a_b"},    {"..\\..\\x", "_._.._x"},  {"C:x", "C_x"},
+      {"a\\b", "a_b"},    {"..\\..\\x", "_._.._x"},   {"C:x", "C_x"},
       {"what?", "what_"}, {"<b>|\"q\"*", "_b___q__"}, {"Zo\xc3\xab", "Zo\xc3\xab"},
   };
   for (const auto& [answer, safe] : cases) {
