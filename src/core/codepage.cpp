@@ -17,8 +17,7 @@ constexpr size_t kNamedUnreadable = 10;
 
 // The UTF-8 sequence at the start of [p, end); cut off (length 0) only when
 // more bytes may follow end (final is false).
-[[gnu::always_inline]] inline Utf8Sequence readSequence(const unsigned char* p,
-                                                        const unsigned char* end, bool final) {
+Utf8Sequence readSequence(const unsigned char* p, const unsigned char* end, bool final) {
   const unsigned char lead = p[0];
   if (lead < 0x80) return {1, lead, true};
   size_t continuations = 0;

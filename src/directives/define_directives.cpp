@@ -115,18 +115,15 @@ void takeColumnAnswer(Session& s, std::string_view name, std::string& answer) {
                    columnList(answers.table));
 }
 
-// Keeps the answer that names a file of --output-each; out of line, since
-// a merge into one output never comes here.
-[[gnu::noinline, gnu::cold]] void keepAnswer(Session& s, std::string_view name,
-                                             const std::string& answer) {
+// Keeps the answer that names a file of --output-each.
+void keepAnswer(Session& s, std::string_view name, const std::string& answer) {
   s.program.answersTaken.emplace_back(name, answer);
 }
 
 // An answer that is a number written with a decimal comma: --decimal-comma
 // takes it with a decimal point, for fields to calculate with; without it,
 // an answer from a CSV file draws a warning, since a field reads it as a list.
-[[gnu::noinline]] void takeDecimalComma(Session& s, std::string_view name, std::string& answer,
-                                        bool fromFile) {
+void takeDecimalComma(Session& s, std::string_view name, std::string& answer, bool fromFile) {
   std::string pointForm;
   if (!readsAsDecimalComma(answer, &pointForm)) return;
   if (s.program.options.decimalComma) {

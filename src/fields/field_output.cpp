@@ -47,9 +47,8 @@ bool evaluateHere(Session& s, std::string_view text, double& value) {
 }
 
 // A counting field's value joins the columns that cover it. Pass 3 also
-// looks whether a field at no column overlaps one. Inline: every counting
-// field comes here, and most stand where no column begins.
-[[gnu::always_inline]] inline void recordCounted(Session& s, double value) {
+// looks whether a field at no column overlaps one.
+void recordCounted(Session& s, double value) {
   ColumnTable& columns = s.program.columns;
   if (findColumn(columns, s.line.column) != nullptr) {
     recordValue(s, value);
@@ -108,8 +107,7 @@ void sendMessage(Session& s, std::string_view text) {
 
 // The value written is wider than its field, so the rest of its line moves
 // right; pass 3 says so, in the line it writes.
-[[gnu::noinline]] void warnWiderThanField(Session& s, std::string_view number, size_t length,
-                                          size_t width) {
+void warnWiderThanField(Session& s, std::string_view number, size_t length, size_t width) {
   if (!fieldWarningsShown(s)) return;
   // Where nothing but blanks follows the field, nothing moves.
   const std::string_view text = s.line.text;

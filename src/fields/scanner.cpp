@@ -50,7 +50,7 @@ bool dispatchPassOne(Session& s) {
 // Walks text, one piece of the work file from the given column on, counting
 // columns and processing every field. Pass 3 builds the output, with each
 // field's value in its place.
-[[gnu::always_inline]] inline void walkLine(Session& s, std::string_view text, int32_t column) {
+void walkLine(Session& s, std::string_view text, int32_t column) {
   LineState& line = s.line;
   std::string& out = line.outputLine;
   const bool writing = s.pass.which == Pass::Three;
