@@ -94,7 +94,7 @@ void recordValue(Session& s, double value);
 double assignTotal(Session& s);
 // Whether a field of width that starts at start, where no column begins,
 // may overlap a column (always, until the spans are made): the quick look
-// before warnIfBesideColumn. Inline, as every such field of pass 3 asks.
+// before warnIfBesideColumn.
 inline bool mayOverlapColumn(const ColumnTable& table, int32_t start, size_t width) {
   if (!table.spansMade) return true;
   const auto at = static_cast<size_t>(start);
