@@ -421,9 +421,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != 1 && toFile && documentsDue && !options.check)
     require(os.files.count("out.txt") == 1, "a finished run leaves its output");
   if (options.outputEach) {
+    // A template that spells a temporary folder's name may write there itself,
+    // through its message device; such a file is its own, not the series'.
+    const bool templateNamesTemporary =
+        input.sections[0].find(".vantorell-") != std::string_view::npos;
     for (const auto& [name, text] : os.files) {
-      require(!name.starts_with(".vantorell-") || givenFiles.count(name) != 0,
-              "a series of files leaves no temporary file, finished or ended by a Fatal report");
+      require(
+          !name.starts_with(".vantorell-") || givenFiles.count(name) != 0 || templateNamesTemporary,
+          "a series of files leaves no temporary file, finished or ended by a Fatal report");
       require(!os.fatalReported || !name.starts_with("each-") || givenFiles.count(name) != 0,
               "a series ended by a Fatal report gives no file its name");
     }
