@@ -303,16 +303,10 @@ struct HeldWorkFile {
   struct stat opened {};
 };
 
-// A regular file that documents are appended to, which other programs and
-// other runs may append to as well. Finished documents are held back in
-// memory until the held ones fill the buffer, the program is about to wait
-// for something (drain) or ends, and then go to the file as one write under
-// an exclusive flock; an ending signal writes them too. A document that
-// outgrows what is held goes to the file as it comes, under the lock from
-// its first byte to its end, so that no other run interleaves it; the name
-// must still lead to the file after a wait for the lock. Cutting back
-// removes only this run's bytes of the document being written, and only
-// when nothing another program wrote follows them.
+// A regular file that documents are appended to, which others may append to
+// too: keeps the promises of Platform::openFileForWriting for a document
+// (held documents go in one write under an exclusive flock; the README's
+// Design section tells when they are held and when they go).
 class DocumentSink : public FdSink {
  public:
   DocumentSink(int fd, const std::string& name, Platform& platform, const HeldWorkFile& workFile,
